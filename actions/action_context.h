@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "actions/widget_ops.h"
+#include "platform/platform_client.h"
+
+namespace quorvane {
+
+// What every action gets from the worker that runs it.
+struct ActionContext {
+  WidgetOps& ui;
+  PlatformClient& platform;
+  // The process's working folder, read when the worker started.
+  std::filesystem::path working_folder;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+
+struct ResultRow {
+  std::string title;
+  std::string id;
+};
+
+struct TrackEntry {
+  std::string title;
+  std::string url;
+};
+
+struct SelectedTrack {
+  std::size_t index = 0;
+  std::string title;
+  std::string url;
+};
+
+// The widget operations an action may ask for. Each call is one step on the
+// UI thread and returns once it has been carried out; after the window has
+// closed every call throws. All text is UTF-8.
+class WidgetOps {
+ public:
+  virtual ~WidgetOps() = default;
+
+  // Appends the whole line (it carries its own "> " and line feed) and
+  // scrolls the log pane to its end.
+  virtual void append_log(const std::string& line) = 0;
+  virtual std::string entry1_text() = 0;
+  virtual std::string entry2_text() = 0;
+  virtual std::string entry3_text() = 0;
+
+  // Results table.
+  virtual void clear_list() = 0;
+  virtual void append_row(const ResultRow& row) = 0;
+  virtual std::vector<ResultRow> selected_rows() = 0;
+
+  // Both track lists, each call as one operation so they stay aligned.
+  virtual void clear_tracks() = 0;
+  virtual void append_track(const TrackEntry& track) = 0;
+  virtual std::vector<SelectedTrack> selected_tracks() = 0;
+
+  // Progress of this action; the window may drop updates that come too fast,
+  // but never the one that reaches the total.
+  virtual void set_progress(double done, double total) = 0;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,192 @@
+#include "platform/http_session.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace quorvane {
+namespace {
+
+// A stop request must end a transfer at once, not at libcurl's next timer.
+constexpr int kPollMillis = 100;
+// Reserving the announced length up front keeps one copy of a large body in
+// memory; a lying Content-Length must not make us reserve gigabytes.
+constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct Transfer {
+  CURL* easy = nullptr;
+  HttpResponse* response = nullptr;
+  const ProgressFn* progress = nullptr;
+  bool reserved = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  std::string& body = transfer.response->body;
+  if (!transfer.reserved) {
+    transfer.reserved = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0) {
+      body.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
+    }
+  }
+  body.append(data, bytes);
+  return bytes;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  const auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.progress && *transfer.progress && now > 0) {
+    (*transfer.progress)(now, total > 0 ? total : -1);
+  }
+  return 0;
+}
+
+void check(CURLcode code, const char* what) {
+  if (code != CURLE_OK) {
+    throw HttpError(std::string(what) + ": " + curl_easy_strerror(code));
+  }
+}
+
+HeaderList header_list(const Headers& request_headers) {
+  HeaderList list;
+  // libcurl adds no user-agent of its own unless asked, so a call without
+  // headers goes out without one.
+  for (const auto& [name, value] : request_headers) {
+    const std::string line = name + ": " + value;
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) {
+      throw HttpError("out of memory building request headers");
+    }
+    list.release();
+    list.reset(grown);
+  }
+  return list;
+}
+
+}  // namespace
+
+struct HttpSession::Impl {
+  HttpOptions options;
+  std::stop_token stop;
+  MultiHandle multi{curl_multi_init()};
+  EasyHandle easy{curl_easy_init()};
+
+  void configure(const std::string& url, curl_slist* list, Transfer& transfer) {
+    CURL* e = easy.get();
+    curl_easy_reset(e);
+    check(curl_easy_setopt(e, CURLOPT_URL, url.c_str()), "URL");
+    check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
+    check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "redirect protocols");
+    check(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L), "redirects");
+    check(curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.max_redirects), "redirect limit");
+    check(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""), "compression");
+    check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "signals");
+    check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L), "certificate check");
+    check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L), "host name check");
+    if (!options.ca_bundle.empty()) {
+      check(curl_easy_setopt(e, CURLOPT_CAINFO, options.ca_bundle.c_str()), "CA bundle");
+    }
+#ifdef _WIN32
+    check(curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA)),
+          "system certificates");
+#endif
+    check(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>(options.connect_timeout.count())),
+          "connect time-out");
+    check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L), "low-speed limit");
+    check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                           static_cast<long>(options.low_speed_time.count())),
+          "low-speed time");
+    check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, list), "headers");
+    check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body), "body callback");
+    check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "body callback");
+    check(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress), "progress callback");
+    check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "progress callback");
+    check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "progress callback");
+  }
+
+  CURLcode run(const std::string& url) {
+    CURLM* m = multi.get();
+    if (curl_multi_add_handle(m, easy.get()) != CURLM_OK) {
+      throw HttpError("cannot start request for " + url);
+    }
+    // Wakes the poll below the moment the worker is asked to stop.
+    std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+      if (stop.stop_requested()) {
+        curl_multi_remove_handle(m, easy.get());
+        throw HttpError("request stopped: " + url);
+      }
+      int running = 0;
+      if (curl_multi_perform(m, &running) != CURLM_OK) {
+        curl_multi_remove_handle(m, easy.get());
+        throw HttpError("transfer failed: " + url);
+      }
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(m, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get()) {
+          result = message->data.result;
+          finished = true;
+        }
+      }
+      if (!finished) {
+        curl_multi_poll(m, nullptr, 0, kPollMillis, nullptr);
+      }
+    }
+    curl_multi_remove_handle(m, easy.get());
+    return result;
+  }
+};
+
+HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+  impl_->stop = std::move(stop);
+  if (!impl_->multi || !impl_->easy) {
+    throw HttpError("cannot create an HTTP session");
+  }
+}
+
+HttpSession::~HttpSession() = default;
+HttpSession::HttpSession(HttpSession&&) noexcept = default;
+HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
+
+HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers,
+                              const ProgressFn& progress) {
+  HttpResponse response;
+  Transfer transfer{impl_->easy.get(), &response, &progress, false};
+  const HeaderList list = header_list(request_headers);
+  impl_->configure(url, list.get(), transfer);
+  const CURLcode result = impl_->run(url);
+  if (result != CURLE_OK) {
+    throw HttpError("GET " + url + ": " + curl_easy_strerror(result));
+  }
+  curl_easy_getinfo(impl_->easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  const char* type = nullptr;
+  if (curl_easy_getinfo(impl_->easy.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+    response.content_type = type;
+  }
+  return response;
+}
+
+}  // namespace quorvane

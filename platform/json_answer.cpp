@@ -1,0 +1,50 @@
+#include "platform/json_answer.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "platform/charset.h"
+
+namespace quorvane {
+
+nlohmann::json parse_json_answer(const HttpResponse& response, const std::string& url) {
+  try {
+    return nlohmann::json::parse(decode_to_utf8(response.body, response.content_type));
+  } catch (const nlohmann::json::parse_error& error) {
+    throw std::runtime_error("answer of " + url + " is not JSON: " + error.what());
+  }
+}
+
+const nlohmann::json& member(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) {
+    throw std::runtime_error(std::string("no object holding \"") + key + "\"");
+  }
+  const auto found = object.find(key);
+  if (found == object.end()) {
+    throw std::runtime_error(std::string("missing key \"") + key + "\"");
+  }
+  return *found;
+}
+
+const nlohmann::json& array_member(const nlohmann::json& object, const char* key) {
+  const nlohmann::json& value = member(object, key);
+  if (!value.is_array()) {
+    throw std::runtime_error(std::string("\"") + key + "\" is not an array");
+  }
+  return value;
+}
+
+std::int64_t page_count(const nlohmann::json& value, const char* key) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) {
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_unsigned()) {
+    const auto count = value.get<std::uint64_t>();
+    if (count <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return static_cast<std::int64_t>(count);
+    }
+  }
+  throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + value.dump());
+}
+
+}  // namespace quorvane

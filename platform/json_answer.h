@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/http_session.h"
+
+namespace quorvane {
+
+// Decodes an answer by its declared charset and parses it whole as JSON.
+// Throws when the body is not one JSON document.
+nlohmann::json parse_json_answer(const HttpResponse& response, const std::string& url);
+
+// The member `key` of an object; throws naming the key when it is missing.
+const nlohmann::json& member(const nlohmann::json& object, const char* key);
+
+// The member `key` of an object, which must be an array.
+const nlohmann::json& array_member(const nlohmann::json& object, const char* key);
+
+// A page count: must be a JSON integer (3.0 and "3" are not).
+std::int64_t page_count(const nlohmann::json& value, const char* key);
+
+}  // namespace quorvane
