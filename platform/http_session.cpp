@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace quorvane {
@@ -33,30 +34,45 @@ struct Transfer {
   HttpResponse* response = nullptr;
   const ProgressFn* progress = nullptr;
   bool reserved = false;
+  // An exception may not cross libcurl's C frames: it waits here, the
+  // transfer is aborted, and it is thrown again once libcurl has returned.
+  std::exception_ptr failure;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t bytes = size * count;
-  std::string& body = transfer.response->body;
-  if (!transfer.reserved) {
-    transfer.reserved = true;
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-        length > 0) {
-      body.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
+  try {
+    std::string& body = transfer.response->body;
+    if (!transfer.reserved) {
+      transfer.reserved = true;
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+              CURLE_OK &&
+          length > 0) {
+        body.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
+      }
     }
+    body.append(data, bytes);
+    return bytes;
+  } catch (...) {
+    transfer.failure = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
   }
-  body.append(data, bytes);
-  return bytes;
 }
 
 int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-  const auto& transfer = *static_cast<Transfer*>(user);
-  if (transfer.progress && *transfer.progress && now > 0) {
-    (*transfer.progress)(now, total > 0 ? total : -1);
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.progress || !*transfer.progress || now <= 0) {
+    return 0;
   }
-  return 0;
+  try {
+    (*transfer.progress)(now, total > 0 ? total : -1);
+    return 0;
+  } catch (...) {
+    transfer.failure = std::current_exception();
+    return 1;
+  }
 }
 
 void check(CURLcode code, const char* what) {
@@ -174,10 +190,13 @@ HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
 HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers,
                               const ProgressFn& progress) {
   HttpResponse response;
-  Transfer transfer{impl_->easy.get(), &response, &progress, false};
+  Transfer transfer{impl_->easy.get(), &response, &progress, false, nullptr};
   const HeaderList list = header_list(request_headers);
   impl_->configure(url, list.get(), transfer);
   const CURLcode result = impl_->run(url);
+  if (transfer.failure) {
+    std::rethrow_exception(transfer.failure);
+  }
   if (result != CURLE_OK) {
     throw HttpError("GET " + url + ": " + curl_easy_strerror(result));
   }

@@ -1,0 +1,60 @@
+#include "actions/download.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "files/atomic_file.h"
+#include "files/file_names.h"
+
+namespace quorvane {
+namespace {
+
+// Entry3 names the download folder; empty means the working folder. A
+// relative folder is taken from the working folder too.
+std::filesystem::path download_folder(ActionContext& context) {
+  const std::string chosen = context.ui.entry3_text();
+  if (chosen.empty()) {
+    return context.working_folder;
+  }
+  return context.working_folder / path_from_utf8(chosen);
+}
+
+}  // namespace
+
+void download(ActionContext& context) {
+  WidgetOps& ui = context.ui;
+  const std::filesystem::path folder = download_folder(context);
+  const std::vector<SelectedTrack> tasks = ui.selected_tracks();
+  ui.append_log("> " + std::to_string(tasks.size()) + "个任务正在下载\n");
+  if (tasks.empty()) {
+    ui.set_progress(0, 0);
+    return;
+  }
+  ensure_folder(folder);
+
+  RunFileNames names;
+  const auto total = static_cast<double>(tasks.size());
+  for (std::size_t done = 0; done < tasks.size(); ++done) {
+    const SelectedTrack& task = tasks[done];
+    const std::string name = names.claim(task.title);
+    const std::string shown = download_path_text(folder, name);
+
+    const HttpResponse audio = context.platform.fetch_audio(
+        task.url, [&ui, done, total](std::int64_t received, std::int64_t length) {
+          if (length > 0) {
+            const double part = static_cast<double>(received) / static_cast<double>(length);
+            ui.set_progress(static_cast<double>(done) + std::min(part, 1.0), total);
+          }
+        });
+    // An error page is no track: writing it would replace a good file and
+    // report a failure as success.
+    if (audio.status >= 400) {
+      throw std::runtime_error("GET " + task.url + " answered " + std::to_string(audio.status));
+    }
+    write_file_atomically(folder / path_from_utf8(name), audio.body);
+    ui.append_log("> " + shown + "下载成功\n");
+    ui.set_progress(static_cast<double>(done + 1), total);
+  }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/endpoints.h"
+#include "platform/http_session.h"
+
+namespace quorvane {
+
+// What the window's workers talk to: the built-in bases in the app, a
+// simulator on loopback in the demo and the tests.
+struct AppConfig {
+  Endpoints endpoints;
+  HttpOptions http;
+};
+
+}  // namespace quorvane

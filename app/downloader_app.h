@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "actions/action_context.h"
+#include "app/app_config.h"
+#include "app/main_window.h"
+#include "app/ui_handoff.h"
+#include "app/worker_registry.h"
+
+namespace quorvane {
+
+// The window with its event handlers, the hand-off and the workers it
+// starts. Destroying it closes the hand-off, stops and joins every worker.
+class DownloaderApp {
+ public:
+  explicit DownloaderApp(AppConfig config);
+  ~DownloaderApp();
+  DownloaderApp(const DownloaderApp&) = delete;
+  DownloaderApp& operator=(const DownloaderApp&) = delete;
+
+  MainWindow& window() { return window_; }
+  WorkerRegistry& workers() { return workers_; }
+
+  // The event handlers; each starts one worker and returns at once.
+  void search_button_click();
+  void open_link_button_click();
+  void treeview1_click();
+  void pass_download();
+  void choose_folder();
+
+  // Fails every hand-off and asks every worker to stop; then waits for them.
+  void shut_down();
+
+ private:
+  using Action = void (*)(ActionContext&);
+  void start_worker(const char* name, Action action);
+
+  AppConfig config_;
+  MainWindow window_;
+  UiHandoff handoff_{&window_};
+  WorkerRegistry workers_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "app/curl_global.h"
+#include "app/run_downloader.h"
+
+int main(int argc, char* argv[]) {
+  const quorvane::CurlGlobal curl;
+  QApplication application(argc, argv);
+  quorvane::AppConfig config;
+  config.endpoints = {QUORVANE_WEB_BASE, QUORVANE_MOBILE_API_BASE};
+  return quorvane::run_downloader(config);
+}

@@ -1,0 +1,176 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "app/paint_coalescer.h"
+#include "app/results_tree.h"
+
+namespace quorvane {
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+QString qt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+template <class Widget>
+Widget* place(Widget* widget, const char* name, int x, int y, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, width, height);
+  return widget;
+}
+
+void no_scroll_bars(QAbstractScrollArea* area) {
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QListWidget* track_list(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  no_scroll_bars(list);
+  // Without uniform sizes every append re-lays out every entry.
+  list->setUniformItemSizes(true);
+  return list;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  setObjectName(QStringLiteral("windows"));
+  setWindowTitle(QStringLiteral("Quorvane专辑下载3.0 beta  BY:Tolvek"));
+  setFixedSize(917, 564);
+  create_widgets();
+}
+
+void MainWindow::create_widgets() {
+  label1_ = place(new QLabel(QStringLiteral("这里有个进度条 待更新"), this), "Label1", 5, 420, 904, 22);
+  entry1_ = place(new QLineEdit(this), "Entry1", 4, 5, 531, 34);
+  entry2_ = place(new QLineEdit(this), "Entry2", 4, 42, 531, 34);
+  entry3_ = place(new QLineEdit(this), "Entry3", 4, 80, 531, 34);
+  button1_ = place(new QPushButton(QStringLiteral("搜索"), this), "Button1", 539, 5, 123, 34);
+  button2_ = place(new QPushButton(QStringLiteral("下载选中"), this), "Button2", 664, 5, 246, 109);
+  button3_ = place(new QPushButton(QStringLiteral("打开链接"), this), "Button3", 539, 43, 123, 34);
+  button4_ = place(new QPushButton(QStringLiteral("选择目录"), this), "Button4", 539, 80, 123, 34);
+  connect(button1_, &QPushButton::clicked, this, &MainWindow::searchClicked);
+  connect(button2_, &QPushButton::clicked, this, &MainWindow::downloadClicked);
+  connect(button3_, &QPushButton::clicked, this, &MainWindow::openLinkClicked);
+  connect(button4_, &QPushButton::clicked, this, &MainWindow::chooseFolderClicked);
+
+  text1_ = place(new QPlainTextEdit(this), "Text1", 5, 469, 904, 88);
+  no_scroll_bars(text1_);
+  append_log("> 启动成功！\n");
+
+  treeview1_ = place(new ResultsTree(this), "treeview1", 5, 116, 530, 299);
+  treeview1_->setColumnCount(2);
+  treeview1_->setHeaderLabels({QStringLiteral("TITTLE"), QStringLiteral("ID")});
+  treeview1_->setRootIsDecorated(false);
+  treeview1_->setUniformRowHeights(true);
+  treeview1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  treeview1_->header()->setStretchLastSection(false);
+  treeview1_->header()->setDefaultAlignment(Qt::AlignCenter);
+  treeview1_->header()->resizeSection(0, 330);
+  treeview1_->header()->resizeSection(1, 200);
+  no_scroll_bars(treeview1_);
+  connect(treeview1_, &ResultsTree::doubleClickedAnywhere, this, &MainWindow::resultsDoubleClicked);
+  tree_paint_ = new PaintCoalescer(treeview1_);
+
+  listbox1_ = place(track_list(this), "Listbox1", 539, 116, 370, 299);
+  listbox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_paint_ = new PaintCoalescer(listbox1_);
+  // The store of the audio URLs, index-aligned with Listbox1; never shown.
+  listbox2_ = place(track_list(this), "Listbox2", 0, 0, 0, 0);
+  listbox2_->setVisible(false);
+
+  progressbar1_ = place(new QProgressBar(this), "Progressbar1", 5, 444, 904, 22);
+  progressbar1_->setRange(0, kProgressSteps);
+  progressbar1_->setValue(0);
+}
+
+void MainWindow::append_log(const std::string& line) {
+  // Goes after whatever the pane holds, the user's own typing included,
+  // without moving the user's cursor.
+  QTextCursor end(text1_->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(qt(line));
+  QScrollBar* bar = text1_->verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
+
+std::string MainWindow::entry1_text() const { return utf8(entry1_->text()); }
+std::string MainWindow::entry2_text() const { return utf8(entry2_->text()); }
+std::string MainWindow::entry3_text() const { return utf8(entry3_->text()); }
+void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(qt(folder)); }
+
+void MainWindow::clear_list() { treeview1_->clear(); }
+
+void MainWindow::append_row(const ResultRow& row) {
+  tree_paint_->hold();
+  auto* item = new QTreeWidgetItem(treeview1_, QStringList{qt(row.title), qt(row.id)});
+  item->setTextAlignment(0, Qt::AlignCenter);
+  item->setTextAlignment(1, Qt::AlignCenter);
+}
+
+std::vector<ResultRow> MainWindow::selected_rows() const {
+  std::vector<ResultRow> rows;
+  for (int i = 0; i < treeview1_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = treeview1_->topLevelItem(i);
+    if (item->isSelected()) {
+      rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
+    }
+  }
+  return rows;
+}
+
+void MainWindow::clear_tracks() {
+  listbox1_->clear();
+  listbox2_->clear();
+}
+
+void MainWindow::append_track(const TrackEntry& track) {
+  list_paint_->hold();
+  listbox1_->addItem(qt(track.title));
+  listbox2_->addItem(qt(track.url));
+}
+
+std::vector<SelectedTrack> MainWindow::selected_tracks() const {
+  std::vector<SelectedTrack> tracks;
+  for (int i = 0; i < listbox1_->count(); ++i) {
+    if (listbox1_->item(i)->isSelected()) {
+      QListWidgetItem* url = listbox2_->item(i);
+      tracks.push_back({static_cast<std::size_t>(i), utf8(listbox1_->item(i)->text()),
+                        url ? utf8(url->text()) : std::string()});
+    }
+  }
+  return tracks;
+}
+
+int MainWindow::begin_action() {
+  progressbar1_->setValue(0);
+  return ++newest_action_;
+}
+
+void MainWindow::show_progress(int action, double done, double total) {
+  if (action != newest_action_) {
+    return;
+  }
+  const double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
+  progressbar1_->setValue(static_cast<int>(fraction * kProgressSteps + 0.5));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  emit closing();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "actions/widget_ops.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace quorvane {
+
+class PaintCoalescer;
+class ResultsTree;
+
+// The one window, `windows`. Its methods are the widget operations and run
+// on the UI thread only; workers reach them through the hand-off.
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  MainWindow();
+
+  void append_log(const std::string& line);
+  std::string entry1_text() const;
+  std::string entry2_text() const;
+  std::string entry3_text() const;
+  void set_entry3_text(const std::string& folder);
+  void clear_list();
+  void append_row(const ResultRow& row);
+  std::vector<ResultRow> selected_rows() const;
+  void clear_tracks();
+  void append_track(const TrackEntry& track);
+  std::vector<SelectedTrack> selected_tracks() const;
+
+  // The progress bar follows the most recently started action only.
+  int begin_action();
+  void show_progress(int action, double done, double total);
+
+ signals:
+  void searchClicked();
+  void openLinkClicked();
+  void resultsDoubleClicked();
+  void downloadClicked();
+  void chooseFolderClicked();
+  void closing();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void create_widgets();
+
+  QLabel* label1_ = nullptr;
+  QLineEdit* entry1_ = nullptr;
+  QLineEdit* entry2_ = nullptr;
+  QLineEdit* entry3_ = nullptr;
+  QPushButton* button1_ = nullptr;
+  QPushButton* button2_ = nullptr;
+  QPushButton* button3_ = nullptr;
+  QPushButton* button4_ = nullptr;
+  QPlainTextEdit* text1_ = nullptr;
+  ResultsTree* treeview1_ = nullptr;
+  QListWidget* listbox1_ = nullptr;
+  QListWidget* listbox2_ = nullptr;
+  QProgressBar* progressbar1_ = nullptr;
+  PaintCoalescer* tree_paint_ = nullptr;
+  PaintCoalescer* list_paint_ = nullptr;
+  int newest_action_ = 0;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,70 @@
+#include "app/window_ops.h"
+
+#include "app/main_window.h"
+
+namespace quorvane {
+namespace {
+
+// About 20 updates a second, so the bar never slows a transfer.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+WindowOps::WindowOps(UiHandoff& handoff, MainWindow& window, int action)
+    : handoff_(handoff), window_(window), action_(action) {}
+
+// Closures take copies: after a close the worker's stack may be gone while
+// the closure still waits in the event queue.
+void WindowOps::append_log(const std::string& line) {
+  handoff_.call([w = &window_, line] { w->append_log(line); });
+}
+
+std::string WindowOps::entry1_text() {
+  return handoff_.call([w = &window_] { return w->entry1_text(); });
+}
+
+std::string WindowOps::entry2_text() {
+  return handoff_.call([w = &window_] { return w->entry2_text(); });
+}
+
+std::string WindowOps::entry3_text() {
+  return handoff_.call([w = &window_] { return w->entry3_text(); });
+}
+
+void WindowOps::clear_list() {
+  handoff_.call([w = &window_] { w->clear_list(); });
+}
+
+void WindowOps::append_row(const ResultRow& row) {
+  handoff_.call([w = &window_, row] { w->append_row(row); });
+}
+
+std::vector<ResultRow> WindowOps::selected_rows() {
+  return handoff_.call([w = &window_] { return w->selected_rows(); });
+}
+
+void WindowOps::clear_tracks() {
+  handoff_.call([w = &window_] { w->clear_tracks(); });
+}
+
+void WindowOps::append_track(const TrackEntry& track) {
+  handoff_.call([w = &window_, track] { w->append_track(track); });
+}
+
+std::vector<SelectedTrack> WindowOps::selected_tracks() {
+  return handoff_.call([w = &window_] { return w->selected_tracks(); });
+}
+
+void WindowOps::set_progress(double done, double total) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool final = done >= total;
+  if (!final && now - last_progress_ < kProgressInterval) {
+    return;
+  }
+  last_progress_ = now;
+  handoff_.call([w = &window_, action = action_, done, total] {
+    w->show_progress(action, done, total);
+  });
+}
+
+}  // namespace quorvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+
+#include "actions/widget_ops.h"
+#include "app/ui_handoff.h"
+
+namespace quorvane {
+
+class MainWindow;
+
+// One worker's widget operations: each is handed to the UI thread and
+// waited for.
+class WindowOps : public WidgetOps {
+ public:
+  WindowOps(UiHandoff& handoff, MainWindow& window, int action);
+
+  void append_log(const std::string& line) override;
+  std::string entry1_text() override;
+  std::string entry2_text() override;
+  std::string entry3_text() override;
+  void clear_list() override;
+  void append_row(const ResultRow& row) override;
+  std::vector<ResultRow> selected_rows() override;
+  void clear_tracks() override;
+  void append_track(const TrackEntry& track) override;
+  std::vector<SelectedTrack> selected_tracks() override;
+  void set_progress(double done, double total) override;
+
+ private:
+  UiHandoff& handoff_;
+  MainWindow& window_;
+  int action_;
+  std::chrono::steady_clock::time_point last_progress_{};
+};
+
+}  // namespace quorvane

@@ -1,0 +1,71 @@
+#include "app/worker_registry.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace quorvane {
+namespace {
+
+void report_failure(const std::string& action_name, const char* reason) {
+  const std::string line = action_name + ": " + reason + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+WorkerRegistry::~WorkerRegistry() {
+  request_stop_all();
+  join_all();
+}
+
+void WorkerRegistry::start(std::string action_name, std::function<void(std::stop_token)> body) {
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  const std::lock_guard lock(mutex_);
+  reap_finished();
+  workers_.push_back(Worker{
+      finished,
+      std::jthread([name = std::move(action_name), body = std::move(body),
+                    finished](std::stop_token stop) {
+        try {
+          body(stop);
+        } catch (const std::exception& failure) {
+          report_failure(name, failure.what());
+        } catch (...) {
+          report_failure(name, "unknown failure");
+        }
+        finished->store(true);
+      })});
+}
+
+void WorkerRegistry::request_stop_all() {
+  const std::lock_guard lock(mutex_);
+  for (Worker& worker : workers_) {
+    worker.thread.request_stop();
+  }
+}
+
+void WorkerRegistry::join_all() {
+  std::list<Worker> joining;
+  {
+    const std::lock_guard lock(mutex_);
+    joining.swap(workers_);
+  }
+  for (Worker& worker : joining) {
+    worker.thread.join();
+  }
+}
+
+std::size_t WorkerRegistry::running() const {
+  const std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const Worker& worker : workers_) {
+    count += worker.finished->load() ? 0 : 1;
+  }
+  return count;
+}
+
+void WorkerRegistry::reap_finished() {
+  workers_.remove_if([](Worker& worker) { return worker.finished->load(); });
+}
+
+}  // namespace quorvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+namespace quorvane {
+
+// The workers that the window has started. Each runs one action; a failure
+// ends its worker and goes to standard error as one line, never to the window.
+class WorkerRegistry {
+ public:
+  WorkerRegistry() = default;
+  WorkerRegistry(const WorkerRegistry&) = delete;
+  WorkerRegistry& operator=(const WorkerRegistry&) = delete;
+  ~WorkerRegistry();
+
+  void start(std::string action_name, std::function<void(std::stop_token)> body);
+  // Asks every running worker to stop; an in-flight request aborts at once.
+  void request_stop_all();
+  // Waits for every worker started so far.
+  void join_all();
+  std::size_t running() const;
+
+ private:
+  struct Worker {
+    std::shared_ptr<std::atomic<bool>> finished;
+    std::jthread thread;
+  };
+
+  void reap_finished();  // holds mutex_
+
+  mutable std::mutex mutex_;
+  std::list<Worker> workers_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,104 @@
+#include "files/native_file.h"
+
+#include "files/file_names.h"
+#include "files/windows_long_path.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace quorvane::native {
+namespace {
+
+[[noreturn]] void fail(std::string_view what, const std::filesystem::path& path, DWORD error) {
+  throw std::runtime_error(std::string(what) + " " + path_to_utf8(path) + ": " + windows::error_text(error));
+}
+
+}  // namespace
+
+std::optional<NativeFile> NativeFile::create_new(const std::filesystem::path& path) {
+  const std::wstring name = windows::extended_length_path(path);
+  // No sharing while it is written; CREATE_NEW never opens what is already there.
+  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
+    fail("cannot create", path, error);
+  }
+  return NativeFile(handle, path);
+}
+
+NativeFile::NativeFile(Handle handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+
+NativeFile::NativeFile(NativeFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, no_handle)), path_(std::move(other.path_)) {}
+
+NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
+  if (this != &other) {
+    close_quietly();
+    handle_ = std::exchange(other.handle_, no_handle);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+NativeFile::~NativeFile() { close_quietly(); }
+
+void NativeFile::close_quietly() noexcept {
+  if (handle_ != no_handle) CloseHandle(std::exchange(handle_, no_handle));
+}
+
+void NativeFile::write_all(std::string_view bytes) {
+  constexpr std::size_t max_chunk = std::size_t{1} << 30;
+  while (!bytes.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), max_chunk));
+    DWORD written = 0;
+    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) fail("cannot write", path_, GetLastError());
+    bytes.remove_prefix(written);
+  }
+}
+
+void NativeFile::flush_and_close() {
+  if (!FlushFileBuffers(handle_)) fail("cannot flush", path_, GetLastError());
+  if (!CloseHandle(std::exchange(handle_, no_handle))) fail("cannot close", path_, GetLastError());
+}
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::wstring source = windows::extended_length_path(from);
+  const std::wstring target = windows::extended_length_path(to);
+  if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fail("cannot rename " + path_to_utf8(from) + " to", to, GetLastError());
+  }
+}
+
+void remove_file_quietly(const std::filesystem::path& path) noexcept {
+  try {
+    DeleteFileW(windows::extended_length_path(path).c_str());
+  } catch (...) {  // the path could not even be made absolute: nothing was created there
+  }
+}
+
+EntryKind entry_kind(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(windows::extended_length_path(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::other;
+  }
+  const DWORD error = GetLastError();
+  // ERROR_PATH_NOT_FOUND / ERROR_DIRECTORY: a parent is missing or not a folder; the caller finds out which.
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY) {
+    return EntryKind::missing;
+  }
+  fail("cannot look at", path, error);
+}
+
+void make_folder(const std::filesystem::path& path) {
+  if (CreateDirectoryW(windows::extended_length_path(path).c_str(), nullptr)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS && entry_kind(path) == EntryKind::folder) return;
+  fail("cannot create folder", path, error);
+}
+
+}  // namespace quorvane::native

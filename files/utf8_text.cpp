@@ -1,0 +1,126 @@
+#include "files/utf8_text.h"
+
+#include <cstdint>
+
+namespace quorvane {
+namespace {
+
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Length of the well-formed sequence starting at text[at], or 0 when the byte
+// there does not start one.
+std::size_t sequence_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80U) return 1;
+  std::size_t length = 0;
+  unsigned char second_min = 0x80U;
+  unsigned char second_max = 0xBFU;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    length = 2;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    length = 3;
+    if (lead == 0xE0U) second_min = 0xA0U;  // overlong
+    if (lead == 0xEDU) second_max = 0x9FU;  // UTF-16 surrogates
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    length = 4;
+    if (lead == 0xF0U) second_min = 0x90U;  // overlong
+    if (lead == 0xF4U) second_max = 0x8FU;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(1) < second_min || byte(1) > second_max) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!is_continuation(byte(i))) return 0;
+  }
+  return length;
+}
+
+std::uint32_t decode(std::string_view sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(sequence[i])); };
+  switch (sequence.size()) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1FU) << 6) | (byte(1) & 0x3FU);
+    case 3: return ((byte(0) & 0x0FU) << 12) | ((byte(1) & 0x3FU) << 6) | (byte(2) & 0x3FU);
+    default:
+      return ((byte(0) & 0x07U) << 18) | ((byte(1) & 0x3FU) << 12) | ((byte(2) & 0x3FU) << 6) | (byte(3) & 0x3FU);
+  }
+}
+
+void append_encoded(std::string& out, std::uint32_t cp) {
+  const auto put = [&](std::uint32_t value) { out.push_back(static_cast<char>(value)); };
+  if (cp < 0x80U) {
+    put(cp);
+  } else if (cp < 0x800U) {
+    put(0xC0U | (cp >> 6));
+    put(0x80U | (cp & 0x3FU));
+  } else if (cp < 0x10000U) {
+    put(0xE0U | (cp >> 12));
+    put(0x80U | ((cp >> 6) & 0x3FU));
+    put(0x80U | (cp & 0x3FU));
+  } else {
+    put(0xF0U | (cp >> 18));
+    put(0x80U | ((cp >> 12) & 0x3FU));
+    put(0x80U | ((cp >> 6) & 0x3FU));
+    put(0x80U | (cp & 0x3FU));
+  }
+}
+
+std::uint32_t windows_upper(std::uint32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 0x20U;
+  if (cp >= 0xE0U && cp <= 0xFEU && cp != 0xF7U) return cp - 0x20U;  // à..þ, not ÷
+  if (cp == 0xFFU) return 0x178U;                                    // ÿ -> Ÿ
+  if (cp >= 0x3B1U && cp <= 0x3C9U) return cp == 0x3C2U ? 0x3A3U : cp - 0x20U;  // α..ω, final ς -> Σ
+  if (cp >= 0x430U && cp <= 0x44FU) return cp - 0x20U;               // а..я
+  if (cp >= 0x450U && cp <= 0x45FU) return cp - 0x50U;               // ѐ..џ
+  return cp;
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = sequence_length(text, at);
+    if (length == 0) {
+      out += replacement_character;
+      ++at;
+    } else {
+      out += text.substr(at, length);
+      at += length;
+    }
+  }
+  return out;
+}
+
+std::string_view utf8_prefix(std::string_view valid_text, std::size_t max_bytes) {
+  if (valid_text.size() <= max_bytes) return valid_text;
+  std::size_t end = max_bytes;
+  while (end > 0 && is_continuation(static_cast<unsigned char>(valid_text[end]))) --end;
+  return valid_text.substr(0, end);
+}
+
+std::string windows_name_key(std::string_view valid_text) {
+  std::string key;
+  key.reserve(valid_text.size());
+  std::size_t at = 0;
+  while (at < valid_text.size()) {
+    std::size_t length = sequence_length(valid_text, at);
+    if (length == 0) length = 1;  // not expected for valid input; keep the byte as it is
+    const std::string_view sequence = valid_text.substr(at, length);
+    if (length == 1 && static_cast<unsigned char>(sequence[0]) >= 0x80U) {
+      key += sequence;
+    } else {
+      append_encoded(key, windows_upper(decode(sequence)));
+    }
+    at += length;
+  }
+  return key;
+}
+
+}  // namespace quorvane

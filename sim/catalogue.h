@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane::sim {
+
+struct Track {
+  std::string title;
+  int audio_status = 200;  // anything but 200: the audio URL answers this status
+};
+
+struct Album {
+  std::int64_t id = 0;
+  std::string title;
+  std::vector<Track> tracks;
+  int fail_from_page = 0;  // track pages >= this answer garbage (not JSON); 0 = never
+};
+
+struct Catalogue {
+  std::vector<Album> albums;
+
+  // The album whose decimal ID is exactly `id`; nullptr for unknown or malformed IDs.
+  const Album* find(std::string_view id) const;
+
+  // Albums whose title holds `keyword` (UTF-8 bytes, case-sensitive), in
+  // catalogue order; an empty keyword matches every album.
+  std::vector<const Album*> matching(std::string_view keyword) const;
+};
+
+// The platform the demo shows. Things worth trying:
+//   search "故事" (3 pages), "有声" (3 pages), "三国" (1 album), "xyz" (nothing);
+//   album 20250001: 12 tracks, 1 page          album 20250002: 45 tracks, 3 pages
+//   album 20250003: 1,200 tracks, 60 pages     album 20250004: 5 pages, page 3 on is broken
+//   album 20250005: track 7's audio answers 404
+//   album 20250006: track titles with "/" and ":" ("第1集/上: 开始")
+Catalogue demo_catalogue();
+
+// Short lines the demo shows its user: what to search, which links to paste.
+std::vector<std::string> demo_hints();
+
+}  // namespace quorvane::sim
