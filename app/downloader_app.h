@@ -38,7 +38,7 @@ class DownloaderApp {
 
   AppConfig config_;
   MainWindow window_;
-  UiHandoff handoff_{&window_};
+  UiHandoff handoff_;
   WorkerRegistry workers_;
 };
 

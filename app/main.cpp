@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/curl_global.h"
+#include "platform/curl_global.h"
 #include "app/run_downloader.h"
 
 int main(int argc, char* argv[]) {

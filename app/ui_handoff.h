@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,102 +20,73 @@ class HandoffClosed : public std::runtime_error {
   HandoffClosed() : std::runtime_error("the window has closed") {}
 };
 
-// Runs widget operations on the UI thread for the workers: each call posts
-// one closure to the UI thread and waits until it has been carried out.
+// Runs widget operations on the UI thread for the workers: each call queues
+// one operation for the UI thread and waits until it has been carried out.
 // Once closed, every waiting and every later call throws HandoffClosed, and
-// a closure that reaches the UI thread after the close does nothing.
-class UiHandoff {
+// an operation still queued at the close is dropped.
+//
+// The operations travel in a queue of our own under a mutex; Qt only gets a
+// wake-up without data, so everything a worker hands over is ordered by that
+// mutex.
+class UiHandoff : public QObject {
+  Q_OBJECT
+
  public:
-  explicit UiHandoff(QObject* ui_context) : context_(ui_context) {}
-  UiHandoff(const UiHandoff&) = delete;
-  UiHandoff& operator=(const UiHandoff&) = delete;
+  // Lives on the UI thread (the thread that creates it).
+  UiHandoff() = default;
 
   // UI thread only.
-  void close() {
-    {
-      const std::lock_guard lock(state_->mutex);
-      state_->closed = true;
-    }
-    state_->woken.notify_all();
-  }
-
-  bool closed() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->closed;
-  }
+  void close();
+  bool closed() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
   template <class Operation>
   auto call(Operation operation) -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
-    auto slot = std::make_shared<Slot<Result>>();
-    {
-      const std::lock_guard lock(state_->mutex);
-      if (state_->closed) {
-        throw HandoffClosed();
+    using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
+    std::optional<Stored> value;
+    std::exception_ptr failure;
+    bool done = false;
+    // Runs on the UI thread with the mutex released; the worker is still
+    // waiting then, so its locals are alive.
+    auto job = [&] {
+      try {
+        if constexpr (std::is_void_v<Result>) {
+          operation();
+          value.emplace(true);
+        } else {
+          value.emplace(operation());
+        }
+      } catch (...) {
+        failure = std::current_exception();
       }
-    }
-    QMetaObject::invokeMethod(
-        context_.data(),
-        [state = state_, slot, operation = std::move(operation)]() mutable {
-          run_on_ui(*state, *slot, operation);
-        },
-        Qt::QueuedConnection);
-
-    std::unique_lock lock(state_->mutex);
-    state_->woken.wait(lock, [&] { return slot->done || state_->closed; });
-    if (!slot->done) {
-      throw HandoffClosed();
-    }
-    if (slot->failure) {
-      std::rethrow_exception(slot->failure);
+    };
+    enqueue(std::function<void()>(std::ref(job)), &done);
+    wait_for(&done);
+    if (failure) {
+      std::rethrow_exception(failure);
     }
     if constexpr (!std::is_void_v<Result>) {
-      return std::move(*slot->value);
+      return std::move(*value);
     }
   }
+
+ private slots:
+  void drain();
 
  private:
-  struct State {
-    mutable std::mutex mutex;
-    std::condition_variable woken;
-    bool closed = false;
+  struct Job {
+    std::function<void()> run;
+    bool* done = nullptr;
   };
 
-  template <class Result>
-  struct Slot {
-    bool done = false;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<Result>, char, Result>> value;
-  };
+  void enqueue(std::function<void()> run, bool* done);
+  void wait_for(const bool* done);
 
-  template <class Result, class Operation>
-  static void run_on_ui(State& state, Slot<Result>& slot, Operation& operation) {
-    {
-      const std::lock_guard lock(state.mutex);
-      if (state.closed) {
-        return;
-      }
-    }
-    // Only the UI thread touches the slot's value before `done` is set.
-    try {
-      if constexpr (std::is_void_v<Result>) {
-        operation();
-      } else {
-        slot.value.emplace(operation());
-      }
-    } catch (...) {
-      slot.failure = std::current_exception();
-    }
-    {
-      const std::lock_guard lock(state.mutex);
-      slot.done = true;
-    }
-    state.woken.notify_all();
-  }
-
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-  QPointer<QObject> context_;
+  mutable std::mutex mutex_;
+  std::condition_variable finished_;
+  std::deque<Job> queue_;
+  bool closed_ = false;
 };
 
 }  // namespace quorvane

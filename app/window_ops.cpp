@@ -13,8 +13,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 WindowOps::WindowOps(UiHandoff& handoff, MainWindow& window, int action)
     : handoff_(handoff), window_(window), action_(action) {}
 
-// Closures take copies: after a close the worker's stack may be gone while
-// the closure still waits in the event queue.
 void WindowOps::append_log(const std::string& line) {
   handoff_.call([w = &window_, line] { w->append_log(line); });
 }

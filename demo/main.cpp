@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/curl_global.h"
+#include "platform/curl_global.h"
 #include "app/run_downloader.h"
 #include "sim/fake_platform.h"
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -57,11 +59,10 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::filesystem::path part_path =
         target.parent_path() / path_from_utf8(part_file_name(file_name, random_token()));
-    std::optional<native::NativeFile> part = native::NativeFile::create_new(part_path);
-    if (!part) continue;
-    PartFileCleanup cleanup(part_path);  // declared after `part` opened, so it runs once `part` is closed
-    native::NativeFile file = std::move(*part);
-    part.reset();
+    std::optional<native::NativeFile> created = native::NativeFile::create_new(part_path);
+    if (!created) continue;
+    PartFileCleanup cleanup(part_path);
+    native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
     file.write_all(bytes);
     file.flush_and_close();
     native::replace_file(part_path, target);

@@ -1,4 +1,4 @@
-#include "app/curl_global.h"
+#include "platform/curl_global.h"
 
 #include <curl/curl.h>
 

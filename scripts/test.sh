@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test; then the suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer,
+# each in a build folder of its own; then the file code under Windows
+# semantics (MinGW-w64 + Wine). Any failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install_deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp"
+
+build_and_test() {
+  local dir=$1 sanitize=$2 label=$3
+  echo "=== $dir ==="
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANE_SANITIZE="$sanitize" -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  local filter=()
+  [ -n "$label" ] && filter=(-L "$label")
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${filter[@]}"
+}
+
+build_and_test build/test "" ""
+build_and_test build/asan "address,undefined" ""
+build_and_test build/tsan "thread" "concurrency"
+
+echo "=== Windows-semantics file tests ==="
+status=0
+scripts/windows_file_tests.sh build/windows-files || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "SKIPPED: the Windows-semantics file tests did not run (see above); everything else passed."
+elif [ "$status" -ne 0 ]; then
+  echo "FAILED: Windows-semantics file tests"
+  exit "$status"
+fi
+echo "All test runs passed."

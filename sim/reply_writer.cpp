@@ -1,0 +1,85 @@
+#include "sim/reply_writer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "sim/gzip.h"
+#include "sim/silent_mp3.h"
+
+namespace quorvane::sim {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+int status_of(const Reply& reply) {
+  return !reply.location.empty() && reply.status == 200 ? 302 : reply.status;
+}
+
+// Bytes past `limit` are never sent: returning false there makes httplib
+// close the connection short of the announced length.
+std::size_t sendable(std::size_t offset, std::size_t length, std::size_t limit) {
+  return offset >= limit ? 0 : std::min({length, limit - offset, kChunk});
+}
+
+void send_body(std::string body, const Reply& reply, httplib::Response& response,
+               const StopSignal& stop) {
+  const std::size_t total = body.size();
+  if (total == 0) {
+    response.set_content(std::string(), reply.content_type);
+    return;
+  }
+  const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  response.set_content_provider(
+      total, reply.content_type,
+      [shared, limit, &stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t n = sendable(offset, length, limit);
+        return n > 0 && !stop.triggered() && sink.write(shared->data() + offset, n);
+      });
+}
+
+void send_generated(const Reply& reply, httplib::Response& response, const StopSignal& stop) {
+  const std::size_t total = reply.generated_size;
+  const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
+  response.set_content_provider(
+      total, reply.content_type,
+      [limit, &stop, chunk = std::string()](std::size_t offset, std::size_t length,
+                                            httplib::DataSink& sink) mutable {
+        const std::size_t n = sendable(offset, length, limit);
+        if (n == 0 || stop.triggered()) {
+          return false;
+        }
+        const std::string_view frame = silent_mp3_frame();
+        chunk.resize(n);
+        std::size_t in_frame = offset % frame.size();
+        for (std::size_t filled = 0; filled < n; in_frame = 0) {
+          const std::size_t take = std::min(n - filled, frame.size() - in_frame);
+          std::copy_n(frame.data() + in_frame, take, chunk.data() + filled);
+          filled += take;
+        }
+        return sink.write(chunk.data(), n);
+      });
+}
+
+}  // namespace
+
+void write_reply(const Reply& reply, httplib::Response& response, const StopSignal& stop) {
+  if (reply.stall.count() > 0 && stop.wait_for(reply.stall)) {
+    response.status = 503;  // shutting down; the client is not waited for
+    return;
+  }
+  response.status = status_of(reply);
+  if (!reply.location.empty()) {
+    response.set_header("Location", reply.location);
+  }
+  if (reply.generated_size > 0) {
+    send_generated(reply, response, stop);
+  } else if (reply.gzip) {
+    response.set_header("Content-Encoding", "gzip");
+    send_body(gzip_compress(reply.body), reply, response, stop);
+  } else {
+    send_body(reply.body, reply, response, stop);
+  }
+}
+
+}  // namespace quorvane::sim

@@ -1,0 +1,192 @@
+// The HTTP session against a real HTTP and HTTPS server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/http_session.h"
+#include "platform/platform_client.h"
+#include "sim/fake_platform.h"
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpSessionTest : public ::testing::Test {
+ protected:
+  HttpOptions options() const {
+    HttpOptions o;
+    o.ca_bundle = platform.ca_file();
+    o.connect_timeout = 3s;
+    o.low_speed_time = 2s;
+    return o;
+  }
+
+  std::string web(const std::string& path) const { return platform.web_base() + path; }
+  std::string mobile(const std::string& path) const { return platform.mobile_api_base() + path; }
+
+  // Answers every request with the same scripted reply.
+  void answer(sim::Reply reply) {
+    platform.set_handler([reply](const sim::Request&) { return reply; });
+  }
+
+  sim::FakePlatform platform;
+  std::stop_source stop;
+};
+
+sim::Reply text_reply(std::string body) {
+  sim::Reply reply;
+  reply.body = std::move(body);
+  return reply;
+}
+
+TEST_F(HttpSessionTest, SendsHeadersExactlyAndNoOwnUserAgent) {
+  HttpSession session(options(), stop.get_token());
+  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  answer(text_reply(R"({"ok":1})"));
+
+  client.album_search("x", 2);
+  client.album_track_page("7", 1);
+  const auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 2u);
+
+  const auto& search = requests[0];
+  EXPECT_EQ(search.server, "web");
+  ASSERT_EQ(search.headers.count("user-agent"), 1u);
+  EXPECT_EQ(search.headers.find("user-agent")->second, std::string(kUserAgent));
+
+  const auto& tracks = requests[1];
+  EXPECT_EQ(tracks.server, "mobile");
+  EXPECT_EQ(tracks.headers.count("user-agent"), 0u);
+  EXPECT_EQ(tracks.target,
+            "/mobile/v1/album/track/ts-1534855383505?albumId=7&device=android&isAsc=true"
+            "&isQueryInvitationBrand=true&pageId=1&pageSize=20&pre_page=0");
+}
+
+TEST_F(HttpSessionTest, SequentialCallsShareOneConnectionPerHost) {
+  HttpSession session(options(), stop.get_token());
+  answer(text_reply("{}"));
+  for (int i = 0; i < 5; ++i) {
+    session.get(web("/a"), headers());
+    session.get(mobile("/b"), no_headers());
+  }
+  EXPECT_EQ(platform.connections("web"), 1u);
+  EXPECT_EQ(platform.connections("mobile"), 1u);
+}
+
+TEST_F(HttpSessionTest, StatusAndContentTypeAreReportedNotJudged) {
+  HttpSession session(options(), stop.get_token());
+  sim::Reply reply = text_reply("gone");
+  reply.status = 404;
+  reply.content_type = "text/plain; charset=gbk";
+  answer(reply);
+  const HttpResponse response = session.get(web("/x"), headers());
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.content_type, "text/plain; charset=gbk");
+  EXPECT_EQ(response.body, "gone");
+}
+
+TEST_F(HttpSessionTest, CertificateFromUntrustedCaFails) {
+  const sim::FakePlatform other;
+  HttpOptions o = options();
+  o.ca_bundle = other.ca_file();
+  HttpSession session(o, stop.get_token());
+  answer(text_reply("{}"));
+  EXPECT_THROW(session.get(web("/x"), headers()), HttpError);
+  EXPECT_TRUE(platform.requests().empty());
+}
+
+TEST_F(HttpSessionTest, RedirectIsFollowedAndGzipUndone) {
+  HttpSession session(options(), stop.get_token());
+  const std::string target = mobile("/final");
+  platform.set_handler([target](const sim::Request& request) -> std::optional<sim::Reply> {
+    sim::Reply reply;
+    if (request.path == "/start") {
+      reply.location = target;
+    } else {
+      reply.body = R"({"zipped":"有声"})";
+      reply.gzip = true;
+    }
+    return reply;
+  });
+  const HttpResponse response = session.get(web("/start"), headers());
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, R"({"zipped":"有声"})");
+}
+
+TEST_F(HttpSessionTest, RedirectToAnotherProtocolFails) {
+  HttpSession session(options(), stop.get_token());
+  for (const char* location : {"file:///etc/passwd", "ftp://127.0.0.1/x"}) {
+    sim::Reply reply;
+    reply.location = location;
+    answer(reply);
+    EXPECT_THROW(session.get(web("/x"), headers()), HttpError) << location;
+  }
+  EXPECT_THROW(session.get("file:///etc/passwd", headers()), HttpError);
+}
+
+TEST_F(HttpSessionTest, BodyShorterThanAnnouncedFails) {
+  HttpSession session(options(), stop.get_token());
+  sim::Reply reply = text_reply(std::string(100000, 'x'));
+  reply.cut_after = 1000;
+  answer(reply);
+  EXPECT_THROW(session.get(mobile("/x"), headers()), HttpError);
+}
+
+TEST_F(HttpSessionTest, NoAnswerFails) {
+  HttpSession session(options(), stop.get_token());
+  EXPECT_THROW(session.get("http://127.0.0.1:1/x", headers()), HttpError);
+}
+
+TEST_F(HttpSessionTest, StalledAnswerEndsWithinTheLowSpeedTime) {
+  HttpSession session(options(), stop.get_token());
+  sim::Reply reply = text_reply("{}");
+  reply.stall = 60s;
+  answer(reply);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(session.get(mobile("/x"), headers()), HttpError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+TEST_F(HttpSessionTest, StopRequestAbortsAnInFlightRequest) {
+  sim::Reply reply = text_reply("{}");
+  reply.stall = 60s;
+  answer(reply);
+  auto result = std::async(std::launch::async, [&] {
+    HttpSession session(options(), stop.get_token());
+    try {
+      session.get(mobile("/x"), headers());
+      return std::string("completed");
+    } catch (const HttpError& error) {
+      return std::string(error.what());
+    }
+  });
+  while (platform.requests().empty()) {
+    std::this_thread::sleep_for(5ms);
+  }
+  stop.request_stop();
+  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+  EXPECT_NE(result.get().find("stopped"), std::string::npos);
+}
+
+TEST_F(HttpSessionTest, ProgressReportsReceivedAndTotal) {
+  HttpSession session(options(), stop.get_token());
+  sim::Reply reply;
+  reply.content_type = "audio/mpeg";
+  reply.generated_size = 3'000'000;
+  answer(reply);
+  std::int64_t last = 0;
+  std::int64_t total = 0;
+  const HttpResponse response = session.get(mobile("/x"), headers(), [&](std::int64_t now, std::int64_t all) {
+    last = now;
+    total = all;
+  });
+  EXPECT_EQ(response.body.size(), 3'000'000u);
+  EXPECT_EQ(last, 3'000'000);
+  EXPECT_EQ(total, 3'000'000);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,95 @@
+// The byte-exact rules of the platform client: percent-encoding, URLs,
+// charset decoding and page counts.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/charset.h"
+#include "platform/json_answer.h"
+#include "platform/percent_encoding.h"
+#include "platform/platform_urls.h"
+
+namespace quorvane {
+namespace {
+
+struct EncodingCase {
+  std::string text;
+  std::string encoded;
+};
+
+TEST(PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
+  const std::vector<EncodingCase> cases = {
+      {"a b/c", "a%20b/c"},
+      {"", ""},
+      {"AZaz09-._~/", "AZaz09-._~/"},
+      {"+", "%2B"},
+      {"a%20b", "a%2520b"},
+      {"有声", "%E6%9C%89%E5%A3%B0"},
+      {"&=#?", "%26%3D%23%3F"},
+      {std::string("\x00\x7f\xff", 3), "%00%7F%FF"},
+  };
+  for (const EncodingCase& c : cases) {
+    EXPECT_EQ(percent_encode(c.text), c.encoded) << c.text;
+  }
+}
+
+TEST(PlatformUrls, AreJoinedExactly) {
+  EXPECT_EQ(album_search_url("https://w.test", "a%20b/c", std::nullopt),
+            "https://w.test/revision/search?core=album&kw=a%20b/c"
+            "&spellchecker=true&rows=20&condition=relation&device=iPhone");
+  EXPECT_EQ(album_search_url("https://w.test", "", 12),
+            "https://w.test/revision/search?core=album&kw=&page=12"
+            "&spellchecker=true&rows=20&condition=relation&device=iPhone");
+  EXPECT_EQ(album_track_page_url("http://1.2.3.4:8", "12345", 3),
+            "http://1.2.3.4:8/mobile/v1/album/track/ts-1534855383505?albumId=12345"
+            "&device=android&isAsc=true&isQueryInvitationBrand=true&pageId=3"
+            "&pageSize=20&pre_page=0");
+}
+
+TEST(PlatformUrls, AlbumIdCannotInjectQueryParameters) {
+  const std::string url = album_track_page_url("http://h", "1&pageId=9#x y?", 1);
+  EXPECT_NE(url.find("albumId=1%26pageId%3D9%23x%20y%3F&device"), std::string::npos) << url;
+  EXPECT_EQ(url.find('#'), std::string::npos);
+}
+
+TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
+  struct Case {
+    std::string body, content_type, expected;
+  };
+  const std::vector<Case> cases = {
+      {"caf\xc3\xa9", "application/json", "caf\xc3\xa9"},
+      {"caf\xc3\xa9", "application/json; charset=UTF-8", "caf\xc3\xa9"},
+      {"caf\xe9", "text/html; charset=ISO-8859-1", "caf\xc3\xa9"},
+      {"caf\xe9", "text/html; Charset=\"latin1\"", "caf\xc3\xa9"},
+      {"\xd3\xd0\xc9\xf9", "application/json;charset=gbk", "有声"},
+      {"a\xffz", "application/json", "a\xef\xbf\xbdz"},
+      {"a\xc3", "application/json; charset=utf-8", "a\xef\xbf\xbd"},
+      {"a\xffz", "application/json; charset=no-such-charset", "a\xef\xbf\xbdz"},
+      {"\xd3\xd0\xff", "application/json; charset=gbk", "有\xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_to_utf8(c.body, c.content_type), c.expected) << c.content_type;
+  }
+}
+
+TEST(PageCount, OnlyJsonIntegersCount) {
+  EXPECT_EQ(page_count(nlohmann::json::parse("3"), "totalPage"), 3);
+  EXPECT_EQ(page_count(nlohmann::json::parse("0"), "totalPage"), 0);
+  EXPECT_EQ(page_count(nlohmann::json::parse("-2"), "totalPage"), -2);
+  for (const char* bad : {"3.0", "\"3\"", "null", "true", "[3]", "1e2", "18446744073709551615"}) {
+    EXPECT_THROW(page_count(nlohmann::json::parse(bad), "totalPage"), std::runtime_error) << bad;
+  }
+}
+
+TEST(JsonAnswer, ParsesWholeBodyOrFails) {
+  HttpResponse response;
+  response.body = R"({"a": 9007199254740993})";
+  EXPECT_EQ(parse_json_answer(response, "u")["a"].dump(), "9007199254740993");
+  for (const char* bad : {"", "<html>", "{\"a\":1} trailing", "{\"a\":"}) {
+    response.body = bad;
+    EXPECT_THROW(parse_json_answer(response, "u"), std::runtime_error) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
