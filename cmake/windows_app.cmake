@@ -1,0 +1,39 @@
+# What the application executable needs on Windows: its manifest.
+#
+#   quorvane_windows_app(<target>)
+#
+# Does nothing outside Windows. Installation and deployment (windeployqt, the
+# DLLs) are in cmake/install.cmake.
+
+set(QUORVANE_WINDOWS_APP_DIR "${CMAKE_CURRENT_LIST_DIR}/../app/windows")
+cmake_path(NORMAL_PATH QUORVANE_WINDOWS_APP_DIR)
+
+function(quorvane_windows_app target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(manifest "${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.manifest")
+
+  if(MSVC)
+    # With MSVC tools (cl or clang-cl, any generator) CMake treats a .manifest
+    # file among an executable's sources as a manifest fragment: the linker
+    # writes its own manifest, the fragment is merged into it with mt.exe and
+    # the result is embedded as resource 1 of the .exe (Visual Studio
+    # generators: <AdditionalManifestFiles>; Ninja and Makefiles: CMake's
+    # vs_link_exe step runs link.exe and mt.exe). No .rc file is involved,
+    # which also keeps the C++ compile options away from rc.exe.
+    target_sources(${target} PRIVATE "${manifest}")
+  else()
+    # MinGW-w64: no manifest tool, so the manifest goes in as an RT_MANIFEST
+    # resource compiled by windres. The resource has a target of its own
+    # because quorvane_warnings() puts the C++ warning flags on the
+    # executable, and windres rejects them.
+    set(resources ${target}_windows_resources)
+    add_library(${resources} OBJECT "${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.rc")
+    # windres looks up the file the .rc names in its include directories.
+    target_include_directories(${resources} PRIVATE "${QUORVANE_WINDOWS_APP_DIR}")
+    set_source_files_properties("${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.rc"
+      PROPERTIES OBJECT_DEPENDS "${manifest}")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
+  endif()
+endfunction()
