@@ -21,7 +21,7 @@ std::string cleaned_title(std::string_view title_utf8) {
   for (char& c : title) {
     if (is_forbidden_in_file_name(c)) c = '_';
   }
-  if (title.empty()) title = "_";
+  if (title.empty()) title.push_back('_');
   return title;
 }
 

@@ -58,6 +58,9 @@ Request record_of(std::string server, const httplib::Request& request) {
 void configure(httplib::Server& server) {
   server.set_keep_alive_max_count(kRequestsPerConnection);
   server.set_keep_alive_timeout(kKeepAliveSeconds);
+  // Headers and body go out as separate writes; without this every small
+  // answer waits for the client's delayed acknowledgement (about 40 ms).
+  server.set_tcp_nodelay(true);
   // httplib owns the queue it gets here and deletes it when listening ends.
   server.new_task_queue = [] {
     return std::make_unique<httplib::ThreadPool>(kServerThreads).release();
