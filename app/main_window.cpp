@@ -15,6 +15,7 @@
 
 #include "app/paint_coalescer.h"
 #include "app/results_tree.h"
+#include "app/track_list.h"
 
 namespace quorvane {
 namespace {
@@ -34,14 +35,6 @@ Widget* place(Widget* widget, const char* name, int x, int y, int width, int hei
 void no_scroll_bars(QAbstractScrollArea* area) {
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-QListWidget* track_list(QWidget* parent) {
-  auto* list = new QListWidget(parent);
-  no_scroll_bars(list);
-  // Without uniform sizes every append re-lays out every entry.
-  list->setUniformItemSizes(true);
-  return list;
 }
 
 }  // namespace
@@ -85,11 +78,10 @@ void MainWindow::create_widgets() {
   connect(treeview1_, &ResultsTree::doubleClickedAnywhere, this, &MainWindow::resultsDoubleClicked);
   tree_paint_ = new PaintCoalescer(treeview1_);
 
-  listbox1_ = place(track_list(this), "Listbox1", 539, 116, 370, 299);
+  listbox1_ = place(new TrackList(this), "Listbox1", 539, 116, 370, 299);
   listbox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_paint_ = new PaintCoalescer(listbox1_);
   // The store of the audio URLs, index-aligned with Listbox1; never shown.
-  listbox2_ = place(track_list(this), "Listbox2", 0, 0, 0, 0);
+  listbox2_ = place(new TrackList(this), "Listbox2", 0, 0, 0, 0);
   listbox2_->setVisible(false);
 
   progressbar1_ = place(new QProgressBar(this), "Progressbar1", 5, 444, 904, 22);
@@ -138,9 +130,8 @@ void MainWindow::clear_tracks() {
 }
 
 void MainWindow::append_track(const TrackEntry& track) {
-  list_paint_->hold();
-  listbox1_->addItem(qt(track.title));
-  listbox2_->addItem(qt(track.url));
+  listbox1_->append(qt(track.title));
+  listbox2_->append(qt(track.url));
 }
 
 std::vector<SelectedTrack> MainWindow::selected_tracks() const {

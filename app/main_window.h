@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -18,6 +17,7 @@ namespace quorvane {
 
 class PaintCoalescer;
 class ResultsTree;
+class TrackList;
 
 // The one window, `windows`. Its methods are the widget operations and run
 // on the UI thread only; workers reach them through the hand-off.
@@ -67,11 +67,10 @@ class MainWindow : public QWidget {
   QPushButton* button4_ = nullptr;
   QPlainTextEdit* text1_ = nullptr;
   ResultsTree* treeview1_ = nullptr;
-  QListWidget* listbox1_ = nullptr;
-  QListWidget* listbox2_ = nullptr;
+  TrackList* listbox1_ = nullptr;
+  TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
   PaintCoalescer* tree_paint_ = nullptr;
-  PaintCoalescer* list_paint_ = nullptr;
   int newest_action_ = 0;
 };
 

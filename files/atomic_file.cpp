@@ -55,6 +55,11 @@ class PartFileCleanup {
 
 void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
                              std::string_view bytes) {
+  // Replacing a file must leave the old one or the whole new one even after a
+  // crash, so the new content reaches the disk before the rename. A new name
+  // risks no earlier file, and skipping the flush keeps downloads as fast as
+  // the network.
+  const bool replacing = native::entry_kind(target) != native::EntryKind::missing;
   constexpr int attempts = 8;  // a clash of 64-bit tokens is all but impossible; retry a few anyway
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::filesystem::path part_path =
@@ -64,7 +69,7 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     PartFileCleanup cleanup(part_path);
     native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
     file.write_all(bytes);
-    file.flush_and_close();
+    file.close(replacing);
     native::replace_file(part_path, target);
     cleanup.mark_renamed();
     return;

@@ -23,8 +23,8 @@ class NativeFile {
 
   // Writes all bytes straight from the caller's buffer.
   void write_all(std::string_view bytes);
-  // Flushes the content to the disk and closes the file.
-  void flush_and_close();
+  // Closes the file; with flush_to_disk, only once its content is on the disk.
+  void close(bool flush_to_disk);
 
  private:
 #ifdef _WIN32

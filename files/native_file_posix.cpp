@@ -68,8 +68,8 @@ void NativeFile::write_all(std::string_view bytes) {
   }
 }
 
-void NativeFile::flush_and_close() {
-  if (::fsync(handle_) != 0) fail("cannot flush", path_, errno);
+void NativeFile::close(bool flush_to_disk) {
+  if (flush_to_disk && ::fsync(handle_) != 0) fail("cannot flush", path_, errno);
   // A failed close may mean lost data; the descriptor is gone either way.
   if (::close(std::exchange(handle_, no_handle)) != 0 && errno != EINTR) fail("cannot close", path_, errno);
 }

@@ -61,8 +61,8 @@ void NativeFile::write_all(std::string_view bytes) {
   }
 }
 
-void NativeFile::flush_and_close() {
-  if (!FlushFileBuffers(handle_)) fail("cannot flush", path_, GetLastError());
+void NativeFile::close(bool flush_to_disk) {
+  if (flush_to_disk && !FlushFileBuffers(handle_)) fail("cannot flush", path_, GetLastError());
   if (!CloseHandle(std::exchange(handle_, no_handle))) fail("cannot close", path_, GetLastError());
 }
 

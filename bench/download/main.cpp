@@ -232,7 +232,12 @@ int run(int runs) {
   std::printf("  200 MiB, curl to /dev/null     : %s s\n", spread_text(spread_of(large_curl), 3).c_str());
   std::printf("  200 MiB, peak extra memory     : %s MiB = %.2fx the body (median)\n",
               spread_text(extra_spread, 1).c_str(), extra_spread.median / body_mib);
-  std::printf("goal, ten tracks within %.2fx of curl: %s (median %.2fx)\n", kSpeedGoal,
+  // Our run writes every track to a file; curl writing the same files is the
+  // like-for-like figure, curl to /dev/null the bare transfer.
+  const Spread files_spread = spread_of(ratio_files);
+  std::printf("goal, ten tracks within %.2fx of curl writing the same files: %s (median %.2fx)\n",
+              kSpeedGoal, files_spread.median <= kSpeedGoal ? "met" : "MISSED", files_spread.median);
+  std::printf("goal, ten tracks within %.2fx of curl to /dev/null: %s (median %.2fx)\n", kSpeedGoal,
               ratio_spread.median <= kSpeedGoal ? "met" : "MISSED", ratio_spread.median);
   std::printf("goal, peak extra memory at most %.2fx the body: %s (median %.2fx)\n", kMemoryGoal,
               extra_spread.median / body_mib <= kMemoryGoal ? "met" : "MISSED",

@@ -60,6 +60,10 @@ class DownloadTest : public AppFixture {
 
   void add_tracks(const std::vector<std::pair<std::string, std::string>>& tracks) {
     for (const auto& [title, path] : tracks) window().append_track({title, url(path)});
+    // The list lays out new entries once per frame; clicks need that layout.
+    auto* list = widget<QListWidget>("Listbox1");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [list] { return !list->visualItemRect(list->item(list->count() - 1)).isEmpty(); }, 5000));
   }
 
   void select(const std::vector<int>& rows) {
