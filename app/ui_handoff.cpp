@@ -38,7 +38,14 @@ void UiHandoff::wait_for(const bool* done) {
 }
 
 void UiHandoff::drain() {
-  for (;;) {
+  // Only what is queued now: operations queued meanwhile have a wake-up of
+  // their own, and the window gets to paint and take input in between.
+  std::size_t pending = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    pending = queue_.size();
+  }
+  for (; pending > 0; --pending) {
     Job job;
     {
       const std::lock_guard lock(mutex_);

@@ -69,7 +69,8 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     PartFileCleanup cleanup(part_path);
     native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
     file.write_all(bytes);
-    file.close(replacing);
+    // Another run may have written the same name meanwhile.
+    file.close(replacing || native::entry_kind(target) != native::EntryKind::missing);
     native::replace_file(part_path, target);
     cleanup.mark_renamed();
     return;

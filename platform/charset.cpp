@@ -106,14 +106,13 @@ std::string decode_to_utf8(std::string_view body, std::string_view content_type)
     char* dst = chunk.data();
     size_t dst_left = chunk.size();
     const size_t rc = iconv(raw, &in, &in_left, &dst, &dst_left);
+    const int error = errno;
     out.append(chunk.data(), chunk.size() - dst_left);
-    if (rc != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
+    if (rc != static_cast<size_t>(-1) || error == E2BIG) continue;
     // EILSEQ or an incomplete sequence at the end: replace one byte, go on.
     out += kReplacement;
     ++in;
     --in_left;
-    iconv(raw, nullptr, nullptr, nullptr, nullptr);
   }
   char* dst = chunk.data();
   size_t dst_left = chunk.size();

@@ -115,6 +115,8 @@ struct HttpSession::Impl {
     check(curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.max_redirects), "redirect limit");
     check(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""), "compression");
     check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "signals");
+    // A stop during a slow name lookup must not wait for the resolver thread.
+    check(curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L), "quick exit");
     check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L), "certificate check");
     check(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L), "host name check");
     if (!options.ca_bundle.empty()) {
