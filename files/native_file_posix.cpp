@@ -36,22 +36,6 @@ std::optional<NativeFile> NativeFile::create_new(const std::filesystem::path& pa
   return NativeFile(fd, path);
 }
 
-NativeFile::NativeFile(Handle handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
-
-NativeFile::NativeFile(NativeFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, no_handle)), path_(std::move(other.path_)) {}
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-  if (this != &other) {
-    close_quietly();
-    handle_ = std::exchange(other.handle_, no_handle);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-NativeFile::~NativeFile() { close_quietly(); }
-
 void NativeFile::close_quietly() noexcept {
   if (handle_ != no_handle) ::close(std::exchange(handle_, no_handle));
 }

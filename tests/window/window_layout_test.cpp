@@ -39,7 +39,7 @@ class WindowTest : public AppFixture {
   }
 };
 
-struct WidgetSpec {
+struct ExpectedWidget {
   const char* name;
   const char* kind;
   const char* text;
@@ -47,7 +47,7 @@ struct WidgetSpec {
 };
 
 TEST_F(WindowTest, WidgetsMatchTheTableInCreationOrder) {
-  const std::vector<WidgetSpec> expected = {
+  const std::vector<ExpectedWidget> expected = {
       {"Label1", "QLabel", "这里有个进度条 待更新", {5, 420, 904, 22}},
       {"Entry1", "QLineEdit", "", {4, 5, 531, 34}},
       {"Entry2", "QLineEdit", "", {4, 42, 531, 34}},
@@ -70,18 +70,18 @@ TEST_F(WindowTest, WidgetsMatchTheTableInCreationOrder) {
   }
   ASSERT_EQ(children.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    const WidgetSpec& spec = expected[i];
+    const ExpectedWidget& want = expected[i];
     QWidget* w = children[i];
-    SCOPED_TRACE(spec.name);
-    EXPECT_EQ(w->objectName().toStdString(), spec.name);
-    EXPECT_TRUE(w->inherits(spec.kind));
-    EXPECT_EQ(w->geometry(), spec.geometry);
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(w->objectName().toStdString(), want.name);
+    EXPECT_TRUE(w->inherits(want.kind));
+    EXPECT_EQ(w->geometry(), want.geometry);
     QString text;
     if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
     if (auto* button = qobject_cast<QPushButton*>(w)) text = button->text();
     if (auto* pane = qobject_cast<QPlainTextEdit*>(w)) text = pane->toPlainText();
-    EXPECT_EQ(text.toStdString(), spec.text);
+    EXPECT_EQ(text.toStdString(), want.text);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
       EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
       EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
