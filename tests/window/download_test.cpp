@@ -208,6 +208,36 @@ TEST_F(DownloadTest, ListingAnotherAlbumDuringADownloadChangesNothingOfIt) {
   EXPECT_FALSE(fs::exists(folder_ / "elsewhere"));
 }
 
+TEST_F(DownloadTest, ProgressBarFollowsTheMostRecentlyStartedAction) {
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  platform().set_handler([opened](const sim::Request& request) -> std::optional<sim::Reply> {
+    if (request.server == "web") {
+      sim::Reply stalled;
+      stalled.stall = std::chrono::minutes(2);
+      return stalled;
+    }
+    opened.wait();
+    sim::Reply reply;
+    reply.body = "audio of " + request.path;
+    return reply;
+  });
+  add_tracks({{"one", "/audio/1"}});
+  select({0});
+  type_into("Entry3", path_to_utf8(folder_));
+  click("Button2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform().requests().size() == 1; }, 20000));
+  click("Button1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform().requests().size() == 2; }, 20000));
+  gate->set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app().workers().running() == 1; }, 20000));
+  EXPECT_TRUE(fs::exists(folder_ / "one.mp3"));
+  // The finished download is older than the stalled search, which shows 0.
+  EXPECT_EQ(widget<QProgressBar>("Progressbar1")->value(), 0);
+  window().close();
+  app().shut_down();
+}
+
 TEST_F(DownloadTest, ChooseFolderStartsAtEntry3AndWritesTheChoice) {
   const fs::path chosen = folder_ / "chosen";
   fs::create_directories(chosen);
