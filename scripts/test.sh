@@ -18,20 +18,27 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # is reported this way).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 
+# build_and_test DIR SANITIZERS [LABEL TARGET...]: with a label, only the
+# tests carrying it run, and only their targets are built.
 build_and_test() {
-  local dir=$1 sanitize=$2 label=$3
+  local dir=$1 sanitize=$2 label=${3:-}
+  local targets=("${@:4}")
   echo "=== $dir ==="
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_SANITIZE="$sanitize" -DQUORVANE_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$jobs"
+  fi
   local filter=()
   [ -n "$label" ] && filter=(-L "$label")
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${filter[@]}"
 }
 
-build_and_test build/test "" ""
-build_and_test build/asan "address,undefined" ""
-build_and_test build/tsan "thread" "concurrency"
+build_and_test build/test ""
+build_and_test build/asan "address,undefined"
+build_and_test build/tsan "thread" concurrency platform_tests window_tests
 
 echo "=== Windows-semantics file tests ==="
 status=0
