@@ -24,7 +24,7 @@ build_and_test() {
   local dir=$1 sanitize=$2 label=${3:-}
   local targets=("${@:4}")
   echo "=== $dir ==="
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DQUORVANE_SANITIZE="$sanitize" -DQUORVANE_BUILD_BENCH=OFF >/dev/null
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
