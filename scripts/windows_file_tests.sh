@@ -44,14 +44,18 @@ install_missing() {
   local packages
   packages=$(missing_packages | xargs)
   [[ -z $packages ]] && return 0
-  [[ $(id -u) -eq 0 ]] || skip "missing $packages and not root to install them"
+  local as_root=()
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || skip "missing $packages, not root and no sudo to install them"
+    as_root=(sudo)
+  fi
   command -v apt-get >/dev/null || skip "missing $packages and no apt-get"
   local started updated=no package
   started=$(now)
   for package in $packages; do
     if ! has_candidate "$package"; then
       if [[ $updated == no ]]; then
-        timeout 600 apt-get -o DPkg::Lock::Timeout=300 update -q >/dev/null 2>&1 || true
+        timeout 600 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q >/dev/null 2>&1 || true
         updated=yes
       fi
       has_candidate "$package" || skip "package $package is not available from apt"
@@ -59,7 +63,7 @@ install_missing() {
   done
   echo "Installing $packages"
   # shellcheck disable=SC2086  # one word per package
-  if ! DEBIAN_FRONTEND=noninteractive timeout 1200 \
+  if ! DEBIAN_FRONTEND=noninteractive timeout 1200 "${as_root[@]}" \
       apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends $packages >"$build_dir/apt-install.log" 2>&1; then
     tail -5 "$build_dir/apt-install.log"
     skip "apt-get install $packages failed"
