@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 namespace quorvane {
 
@@ -11,10 +13,15 @@ namespace quorvane {
 // every one; this holds painting of a widget back to one frame (16 ms).
 class PaintCoalescer : public QObject {
  public:
-  explicit PaintCoalescer(QWidget* widget) : QObject(widget), widget_(widget) {
+  // `before_repaint` runs at the end of each frame, just before painting resumes.
+  explicit PaintCoalescer(QWidget* widget, std::function<void()> before_repaint = {})
+      : QObject(widget), widget_(widget), before_repaint_(std::move(before_repaint)) {
     frame_.setSingleShot(true);
     frame_.setInterval(16);
-    connect(&frame_, &QTimer::timeout, this, [this] { widget_->setUpdatesEnabled(true); });
+    connect(&frame_, &QTimer::timeout, this, [this] {
+      if (before_repaint_) before_repaint_();
+      widget_->setUpdatesEnabled(true);
+    });
   }
 
   // Call before changing the widget's contents.
@@ -26,8 +33,11 @@ class PaintCoalescer : public QObject {
     frame_.start();
   }
 
+  bool holding() const { return frame_.isActive(); }
+
  private:
   QWidget* widget_;
+  std::function<void()> before_repaint_;
   QTimer frame_;
 };
 

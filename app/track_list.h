@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QListWidget>
-#include <QTimer>
 
 namespace quorvane {
 
+class PaintCoalescer;
+
 // A track list that takes thousands of appends, one hand-off each, without
 // slowing down: the list re-lays out all of its entries after every change,
-// so layout and painting are held back to one frame (16 ms) while entries
-// arrive.
+// so layout, like painting, is held back to one frame while entries arrive.
 class TrackList : public QListWidget {
  public:
   explicit TrackList(QWidget* parent);
@@ -19,9 +19,7 @@ class TrackList : public QListWidget {
   void doItemsLayout() override;
 
  private:
-  void end_frame();
-
-  QTimer frame_;
+  PaintCoalescer* paint_ = nullptr;
   bool layout_pending_ = false;
 };
 

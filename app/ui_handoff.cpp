@@ -13,11 +13,6 @@ void UiHandoff::close() {
   finished_.notify_all();
 }
 
-bool UiHandoff::closed() const {
-  const std::lock_guard lock(mutex_);
-  return closed_;
-}
-
 void UiHandoff::enqueue(std::function<void()> run, bool* done) {
   {
     const std::lock_guard lock(mutex_);

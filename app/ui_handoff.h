@@ -37,7 +37,6 @@ class UiHandoff : public QObject {
 
   // UI thread only.
   void close();
-  bool closed() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
   template <class Operation>
