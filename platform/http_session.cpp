@@ -123,7 +123,10 @@ struct HttpSession::Impl {
       check(curl_easy_setopt(e, CURLOPT_CAINFO, options.ca_bundle.c_str()), "CA bundle");
     }
 #ifdef _WIN32
-    check(curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA)),
+    // Revocation is checked when its servers answer; behind proxies and captive
+    // networks they often do not, and a strict check would fail every call.
+    check(curl_easy_setopt(e, CURLOPT_SSL_OPTIONS,
+                           static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT)),
           "system certificates");
 #endif
     check(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
