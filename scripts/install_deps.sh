@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when missing.
+# Installs the Debian packages the build, the tests, the demo and the program
+# need, when missing. Enough on a minimal Debian 12 (debootstrap --variant=minbase);
+# MinGW-w64 and Wine come from scripts/windows_file_tests.sh.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev
+  qt6-translations-l10n     # Qt's own dialogs (the folder chooser) in Chinese
   libcurl4-openssl-dev
+  ca-certificates           # the CA bundle libcurl and curl check HTTPS against
   nlohmann-json3-dev
   libgtest-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev

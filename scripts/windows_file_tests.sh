@@ -82,6 +82,10 @@ export WINEPREFIX=$build_dir/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine maps Windows' wide names to Linux bytes through the locale: without a
+# UTF-8 one every non-ASCII name fails with "file not found". C.UTF-8 is
+# always there on Debian, whatever the caller has set.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   started=$(now)
