@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,15 @@ namespace quorvane::sim {
 struct Track {
   std::string title;
   int audio_status = 200;  // anything but 200: the audio URL answers this status
+  // Of every flaky_failures + 1 requests for the audio, the first ones answer
+  // 503 and the last one the track: each download sees it fail and recover.
+  int flaky_failures = 0;
+  // When > 0: the audio is this many bytes of silent frames instead of a
+  // short track with its title.
+  std::size_t audio_size = 0;
+  // When > 0: a request without a Range breaks its connection after this
+  // many bytes; a Range request gets the rest.
+  std::size_t drop_after = 0;
 };
 
 struct Album {
@@ -36,6 +46,8 @@ struct Catalogue {
 //   album 20250003: 1,200 tracks, 60 pages     album 20250004: 5 pages, page 3 on is broken
 //   album 20250005: track 7's audio answers 404
 //   album 20250006: track titles with "/" and ":" ("第1集/上: 开始")
+//   album 20250007: the audio of tracks 2 and 5 fails twice (503), then arrives
+//   album 20250008: track 2 (48 MB) breaks at 20 MB and resumes from there
 Catalogue demo_catalogue();
 
 // Short lines the demo shows its user: what to search, which links to paste.

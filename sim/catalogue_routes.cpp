@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/ranges.h"
 #include "sim/silent_mp3.h"
 
 namespace quorvane::sim {
@@ -151,8 +152,14 @@ Reply track_page_answer(const Catalogue& catalogue, const Params& params,
       {{"data", {{"maxPageId", page_count(album->tracks.size())}, {"list", list}}}});
 }
 
-// "/audio/<album id>/<track number>.mp3", tracks counted from 1.
-Reply audio_answer(const Catalogue& catalogue, std::string_view path) {
+bool flaky_attempt(const Track& track, int attempt) {
+  return track.flaky_failures > 0 && (attempt - 1) % (track.flaky_failures + 1) < track.flaky_failures;
+}
+
+// "/audio/<album id>/<track number>.mp3", tracks counted from 1. Audio has an
+// ETag and honours ranges, as a platform's file servers do.
+Reply audio_answer(const Catalogue& catalogue, const Request& request) {
+  std::string_view path = request.path;
   path.remove_prefix(kAudioPrefix.size());
   const std::size_t slash = path.find('/');
   constexpr std::string_view kSuffix = ".mp3";
@@ -171,10 +178,22 @@ Reply audio_answer(const Catalogue& catalogue, std::string_view path) {
   if (track.audio_status != 200) {
     return text_reply(track.audio_status, "audio unavailable");
   }
+  if (flaky_attempt(track, request.attempt)) {
+    return text_reply(503, "busy, try again");
+  }
   Reply reply;
   reply.content_type = "audio/mpeg";
-  reply.body = silent_mp3(track.title);
-  return reply;
+  if (track.audio_size > 0) {
+    reply.generated_size = track.audio_size;
+  } else {
+    reply.body = silent_mp3(track.title);
+  }
+  reply.headers.emplace_back("ETag", "\"" + std::to_string(album->id) + "-" +
+                                         std::to_string(*track_number) + "\"");
+  if (track.drop_after > 0 && request.headers.count("range") == 0) {
+    reply.cut_after = track.drop_after;
+  }
+  return serve_range(std::move(reply), request, RangeSupport::honoured);
 }
 
 }  // namespace
@@ -189,7 +208,7 @@ Reply catalogue_answer(const Catalogue& catalogue, const Request& request,
     return track_page_answer(catalogue, request.params, mobile_api_base);
   }
   if (request.server == "mobile" && path.starts_with(kAudioPrefix)) {
-    return audio_answer(catalogue, path);
+    return audio_answer(catalogue, request);
   }
   return text_reply(404, "no such page");
 }

@@ -42,9 +42,8 @@ bool is_loopback_port(const sockaddr_storage& address, int port) {
   return inet.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && ntohs(inet.sin_port) == port;
 }
 
-}  // namespace
-
-void shut_down_connections_to(int port) {
+// remote_port 0: any connected peer.
+void shut_down_matching(int port, int remote_port) {
   for (const int fd : open_descriptors()) {
     sockaddr_storage local{};
     socklen_t local_size = sizeof local;
@@ -52,10 +51,17 @@ void shut_down_connections_to(int port) {
     socklen_t peer_size = sizeof peer;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
         is_loopback_port(local, port) &&
-        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0) {
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0 &&
+        (remote_port == 0 || is_loopback_port(peer, remote_port))) {
       ::shutdown(fd, SHUT_RDWR);
     }
   }
 }
+
+}  // namespace
+
+void shut_down_connections_to(int port) { shut_down_matching(port, 0); }
+
+void shut_down_connection(int port, int remote_port) { shut_down_matching(port, remote_port); }
 
 }  // namespace quorvane::sim

@@ -9,4 +9,8 @@ namespace quorvane::sim {
 // take that long to go.
 void shut_down_connections_to(int port);
 
+// Shuts down the one connection of this process from 127.0.0.1:`remote_port`
+// to 127.0.0.1:`port`: a server's way to drop a client without an answer.
+void shut_down_connection(int port, int remote_port);
+
 }  // namespace quorvane::sim

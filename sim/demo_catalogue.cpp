@@ -12,6 +12,9 @@ constexpr std::int64_t kHugeAlbum = 20250003;
 constexpr std::int64_t kBrokenWalkAlbum = 20250004;
 constexpr std::int64_t kMissingAudioAlbum = 20250005;
 constexpr std::int64_t kOddTitlesAlbum = 20250006;
+constexpr std::int64_t kFlakyAudioAlbum = 20250007;
+constexpr std::int64_t kBrokenTransferAlbum = 20250008;
+constexpr std::size_t kMegabyte = 1024 * 1024;
 constexpr std::int64_t kFirstPlainAlbum = 20251001;
 
 // "第N集 <album>", so every track of every album has a title of its own.
@@ -47,6 +50,19 @@ void add_special_albums(std::vector<Album>& albums) {
   albums.push_back({kOddTitlesAlbum,
                     "悬疑剧场: 午夜电台",
                     {{"第1集/上: 开始"}, {"第1集/下: 转折"}, {"第2集: 真相?"}, {"番外 A/B"}}});
+
+  // A busy server: retried after a wait, the run still completes.
+  Album flaky = numbered_album(kFlakyAudioAlbum, "红楼梦 有声书（服务器繁忙）", 6);
+  flaky.tracks[1].flaky_failures = 2;
+  flaky.tracks[4].flaky_failures = 2;
+  albums.push_back(std::move(flaky));
+
+  // A connection that breaks in the middle of a large track: the rest is
+  // asked for, not the whole track again.
+  Album broken_transfer = numbered_album(kBrokenTransferAlbum, "大型音频 断点续传", 3);
+  broken_transfer.tracks[1].audio_size = 48 * kMegabyte;
+  broken_transfer.tracks[1].drop_after = 20 * kMegabyte;
+  albums.push_back(std::move(broken_transfer));
 }
 
 // Enough ordinary albums that the broad keywords span three result pages.
@@ -91,6 +107,10 @@ std::vector<std::string> demo_hints() {
   hints.push_back("第 3 页起出错 / fails from page 3: " + link(kBrokenWalkAlbum));
   hints.push_back("第 7 集音频 404 / track 7 audio is 404: " + link(kMissingAudioAlbum));
   hints.push_back("标题含 / 和 : / titles with / and : : " + link(kOddTitlesAlbum));
+  hints.push_back("第 2、5 集先失败两次再成功 / tracks 2 and 5 fail twice, then succeed: " +
+                  link(kFlakyAudioAlbum));
+  hints.push_back("第 2 集 (48 MB) 在 20 MB 处断开并续传 / track 2 breaks at 20 MB and resumes: " +
+                  link(kBrokenTransferAlbum));
   return hints;
 }
 

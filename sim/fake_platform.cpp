@@ -1,6 +1,7 @@
 #include "sim/fake_platform.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -124,6 +125,10 @@ struct FakePlatform::Impl {
   void serve_as(httplib::Server& server, const char* name) {
     configure(server);
     server.Get(".*", [this, name](const httplib::Request& request, httplib::Response& response) {
+      // httplib would cut every body to the request's Range on its own; the
+      // platform decides about ranges itself (sim/ranges.h). The request
+      // object is the server's own, not a constant.
+      const_cast<httplib::Request&>(request).ranges.clear();
       answer(record_of(name, request), response);
     });
   }
@@ -132,6 +137,7 @@ struct FakePlatform::Impl {
     std::shared_ptr<const Handler> scripted;
     {
       const std::lock_guard lock(mutex);
+      request.attempt = ++attempts[request.server + " " + request.target];
       log.push_back(request);
       scripted = handler;
     }
@@ -141,6 +147,10 @@ struct FakePlatform::Impl {
     }
     if (!reply) {
       reply = catalogue_answer(catalogue, request, mobile_base());
+    }
+    if (reply->reset) {
+      shut_down_connection(request.server == "web" ? web_port : mobile_port, request.remote_port);
+      return;
     }
     write_reply(*reply, response, stop);
   }
@@ -161,6 +171,7 @@ struct FakePlatform::Impl {
   mutable std::mutex mutex;
   std::shared_ptr<const Handler> handler;
   std::vector<Request> log;
+  std::map<std::string, int> attempts;  // by server and target
 
   std::jthread web_thread;
   std::jthread mobile_thread;
@@ -194,6 +205,7 @@ std::vector<Request> FakePlatform::requests() const {
 void FakePlatform::clear_requests() {
   const std::lock_guard lock(impl_->mutex);
   impl_->log.clear();
+  impl_->attempts.clear();
 }
 
 std::size_t FakePlatform::connections(std::string_view server) const {

@@ -41,6 +41,7 @@ class FakePlatform {
 
   // Every request so far, in arrival order.
   std::vector<Request> requests() const;
+  // Also counts every request's attempt afresh.
   void clear_requests();
   // Distinct client connections (remote ports) among the requests recorded
   // for `server` ("web" or "mobile"); clear_requests() starts it afresh.

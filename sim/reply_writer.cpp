@@ -23,6 +23,7 @@ std::size_t sendable(std::size_t offset, std::size_t length, std::size_t limit) 
 
 void send_body(std::string body, const Reply& reply, httplib::Response& response,
                const StopSignal& stop) {
+  body.erase(0, std::min(reply.offset, body.size()));
   const std::size_t total = body.size();
   if (total == 0) {
     response.set_content(std::string(), reply.content_type);
@@ -39,19 +40,20 @@ void send_body(std::string body, const Reply& reply, httplib::Response& response
 }
 
 void send_generated(const Reply& reply, httplib::Response& response, const StopSignal& stop) {
-  const std::size_t total = reply.generated_size;
+  const std::size_t first = std::min(reply.offset, reply.generated_size);
+  const std::size_t total = reply.generated_size - first;
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
   response.set_content_provider(
       total, reply.content_type,
-      [limit, &stop, chunk = std::string()](std::size_t offset, std::size_t length,
-                                            httplib::DataSink& sink) mutable {
+      [first, limit, &stop, chunk = std::string()](std::size_t offset, std::size_t length,
+                                                   httplib::DataSink& sink) mutable {
         const std::size_t n = sendable(offset, length, limit);
         if (n == 0 || stop.triggered()) {
           return false;
         }
         const std::string_view frame = silent_mp3_frame();
         chunk.resize(n);
-        std::size_t in_frame = offset % frame.size();
+        std::size_t in_frame = (first + offset) % frame.size();
         for (std::size_t filled = 0; filled < n; in_frame = 0) {
           const std::size_t take = std::min(n - filled, frame.size() - in_frame);
           std::copy_n(frame.data() + in_frame, take, chunk.data() + filled);
@@ -71,6 +73,9 @@ void write_reply(const Reply& reply, httplib::Response& response, const StopSign
   response.status = status_of(reply);
   if (!reply.location.empty()) {
     response.set_header("Location", reply.location);
+  }
+  for (const auto& [name, value] : reply.headers) {
+    response.set_header(name, value);
   }
   if (reply.generated_size > 0) {
     send_generated(reply, response, stop);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/fake_platform.h"
+#include "sim/ranges.h"
 
 namespace quorvane::sim {
 namespace {
@@ -260,6 +261,77 @@ TEST_F(PlainPlatform, RequestLogKeepsRawTargetsAndLowerCaseHeaders) {
   EXPECT_EQ(log[0].headers.count("remote_addr"), 0U) << "httplib's own entries are no headers";
   EXPECT_EQ(log[0].remote_addr, "127.0.0.1");
   EXPECT_GT(log[0].remote_port, 0);
+}
+
+TEST_F(PlainPlatform, RangesAreServedAsEachKindOfServerDoes) {
+  const std::string body = "0123456789";
+  struct Case {
+    RangeSupport support;
+    std::string if_range;
+    int status;
+    std::string content_range;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {RangeSupport::honoured, "\"v1\"", 206, "bytes 4-9/10", "456789"},
+      {RangeSupport::honoured, "Tue, 01 Dec 2026 10:00:00 GMT", 206, "bytes 4-9/10", "456789"},
+      {RangeSupport::honoured, "\"v0\"", 200, "", body},  // the body changed meanwhile
+      {RangeSupport::ignored, "\"v1\"", 200, "", body},
+      {RangeSupport::wrong_start, "\"v1\"", 206, "bytes 0-9/10", body},
+      {RangeSupport::wrong_length, "\"v1\"", 206, "bytes 4-9/11", "456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.support));
+    SCOPED_TRACE(c.if_range);
+    platform.set_handler([&](const Request& request) -> std::optional<Reply> {
+      Reply whole;
+      whole.body = body;
+      whole.headers = {{"ETag", "\"v1\""}, {"Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT"}};
+      return serve_range(whole, request, c.support);
+    });
+    httplib::Client client = client_for(platform.mobile_api_base());
+    const httplib::Result result = client.Get("/a", {{"Range", "bytes=4-"}, {"If-Range", c.if_range}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->get_header_value("Content-Range"), c.content_range);
+    EXPECT_EQ(result->body, c.bytes);
+  }
+}
+
+TEST_F(PlainPlatform, FaultsCountAttemptsPerTargetAndCanDropTheConnection) {
+  platform.set_handler([](const Request& request) -> std::optional<Reply> {
+    Reply reply;
+    reply.body = "attempt " + std::to_string(request.attempt);
+    reply.reset = request.path == "/reset";
+    reply.headers = {{"Retry-After", "7"}};
+    return reply;
+  });
+  httplib::Client client = client_for(platform.mobile_api_base());
+  EXPECT_EQ(client.Get("/a")->body, "attempt 1");
+  EXPECT_EQ(client.Get("/b")->body, "attempt 1");
+  const httplib::Result again = client.Get("/a");
+  EXPECT_EQ(again->body, "attempt 2");
+  EXPECT_EQ(again->get_header_value("Retry-After"), "7");
+
+  const CurlRun reset = run_curl("-o /dev/null " + platform.mobile_api_base() + "/reset");
+  EXPECT_EQ(reset.exit_code, 52) << reset.output;  // empty reply from server
+  platform.clear_requests();
+  EXPECT_EQ(client.Get("/a")->body, "attempt 1");
+}
+
+TEST_F(PlainPlatform, DemoAudioFailsTwiceThenArrivesAndBreaksThenResumes) {
+  const std::string flaky = "/audio/20250007/2.mp3";
+  std::vector<int> statuses;
+  for (int i = 0; i < 6; ++i) statuses.push_back(get(platform.mobile_api_base(), flaky)->status);
+  EXPECT_EQ(statuses, (std::vector<int>{503, 503, 200, 503, 503, 200}));
+
+  const std::string large = platform.mobile_api_base() + "/audio/20250008/2.mp3";
+  const CurlRun broken = run_curl("-o /dev/null -w '%{size_download}' " + large);
+  EXPECT_EQ(broken.exit_code, 18) << broken.output;
+  EXPECT_NE(broken.output.find(std::to_string(20 * 1024 * 1024)), std::string::npos) << broken.output;
+  const CurlRun rest = run_curl(
+      "-o /dev/null -w '%{http_code} %{size_download}' -r 20971520- -H 'If-Range: \"20250008-2\"' " + large);
+  EXPECT_EQ(rest.output, "206 " + std::to_string(28 * 1024 * 1024)) << rest.output;
 }
 
 TEST(HttpsPlatform, TrustsOnlyItsOwnCa) {
