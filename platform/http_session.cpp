@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include "platform/curl_failure.h"
+#include "platform/response_head.h"
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -34,15 +37,44 @@ struct Transfer {
   HttpResponse* response = nullptr;
   const ProgressFn* progress = nullptr;
   bool reserved = false;
+  const HeadCheck* check = nullptr;
+  bool head_seen = false;
+  bool refused = false;
   // An exception may not cross libcurl's C frames: it waits here, the
   // transfer is aborted, and it is thrown again once libcurl has returned.
   std::exception_ptr failure;
 };
 
+// The head of the final answer is complete once its body begins (or the
+// transfer ends without one): the caller decides what becomes of the body
+// held so far. False: the answer is refused.
+bool start_body(Transfer& transfer) {
+  transfer.head_seen = true;
+  HttpResponse& response = *transfer.response;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
+  const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response)
+                                                            : BodyStart::replace;
+  if (start == BodyStart::replace) {
+    response.body.clear();
+  }
+  transfer.refused = start == BodyStart::refuse;
+  return !transfer.refused;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  take_header_line(*transfer.response, std::string_view(data, bytes));
+  return bytes;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t bytes = size * count;
   try {
+    if (!transfer.head_seen && !start_body(transfer)) {
+      return CURL_WRITEFUNC_ERROR;
+    }
     std::string& body = transfer.response->body;
     if (!transfer.reserved) {
       transfer.reserved = true;
@@ -139,6 +171,8 @@ struct HttpSession::Impl {
     check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, list), "headers");
     check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body), "body callback");
     check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "body callback");
+    check(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header), "header callback");
+    check(curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer), "header callback");
     check(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress), "progress callback");
     check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "progress callback");
     check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "progress callback");
@@ -156,7 +190,7 @@ struct HttpSession::Impl {
     while (!finished) {
       if (stop.stop_requested()) {
         curl_multi_remove_handle(m, easy.get());
-        throw HttpError("request stopped: " + url);
+        throw HttpError("request stopped: " + url, HttpFailure::stopped);
       }
       int running = 0;
       if (curl_multi_perform(m, &running) != CURLM_OK) {
@@ -195,22 +229,45 @@ HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
 HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers,
                               const ProgressFn& progress) {
   HttpResponse response;
-  Transfer transfer{impl_->easy.get(), &response, &progress, false, nullptr};
+  fetch(url, request_headers, response, progress, {});
+  return response;
+}
+
+void HttpSession::fetch(const std::string& url, const Headers& request_headers,
+                        HttpResponse& response, const ProgressFn& progress,
+                        const HeadCheck& head_check) {
+  clear_head(response);
+  Transfer transfer;
+  transfer.easy = impl_->easy.get();
+  transfer.response = &response;
+  transfer.progress = &progress;
+  transfer.check = &head_check;
   const HeaderList list = header_list(request_headers);
   impl_->configure(url, list.get(), transfer);
   const CURLcode result = impl_->run(url);
   if (transfer.failure) {
     std::rethrow_exception(transfer.failure);
   }
-  if (result != CURLE_OK) {
-    throw HttpError("GET " + url + ": " + curl_easy_strerror(result));
+  if (transfer.refused) {
+    throw HttpError("GET " + url + ": answer " + std::to_string(response.status) + " refused",
+                    HttpFailure::answer_refused);
   }
-  curl_easy_getinfo(impl_->easy.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  if (result != CURLE_OK) {
+    throw HttpError("GET " + url + ": " + curl_easy_strerror(result), failure_kind(result));
+  }
+  // An answer without a body still decides what becomes of the one held.
+  if (!transfer.head_seen && !start_body(transfer)) {
+    throw HttpError("GET " + url + ": answer " + std::to_string(response.status) + " refused",
+                    HttpFailure::answer_refused);
+  }
   const char* type = nullptr;
   if (curl_easy_getinfo(impl_->easy.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
     response.content_type = type;
   }
-  return response;
 }
+
+const HttpOptions& HttpSession::options() const { return impl_->options; }
+
+std::stop_token HttpSession::stop_token() const { return impl_->stop; }
 
 }  // namespace quorvane

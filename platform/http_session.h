@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headers.h"
+#include "platform/retry_policy.h"
 
 namespace quorvane {
 
@@ -19,20 +20,53 @@ struct HttpOptions {
   // An answer that delivers less than one byte a second for this long has stalled.
   std::chrono::seconds low_speed_time{std::chrono::seconds(30)};
   long max_redirects = 10;
+  // How failures that may pass are tried again (platform/retrying_get.h).
+  RetryPolicy retry;
 };
 
 struct HttpResponse {
-  long status = 0;
+  long status = 0;  // 0 while no answer has arrived
   std::string content_type;
   std::string body;
+  // The final answer's own headers, as sent; -1 or empty when it sent none.
+  std::int64_t content_length = -1;
+  std::string content_encoding;
+  std::string etag;
+  std::string last_modified;
+  std::string content_range;
+  std::string retry_after;
+};
+
+// Why a request did not complete.
+enum class HttpFailure {
+  connect,             // refused, or no connection within the connect time-out
+  timed_out,           // connect time-out, or the answer stalled
+  broken,              // reset or closed before the answer was complete, body cut short
+  name_lookup,         // the host name did not resolve
+  tls,                 // certificate or TLS verification
+  refused_url,         // a scheme or redirect target we do not follow
+  too_many_redirects,
+  answer_refused,      // the caller refused the answer on seeing its head
+  stopped,             // the worker was asked to stop
+  other,
 };
 
 // The request did not complete: no answer, a broken connection, a body cut
 // short, a refused redirect, or a stop request.
 class HttpError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit HttpError(const std::string& what, HttpFailure kind = HttpFailure::other)
+      : std::runtime_error(what), kind_(kind) {}
+  HttpFailure kind() const { return kind_; }
+
+ private:
+  HttpFailure kind_;
 };
+
+// What to do with the body a response already holds once the head of the
+// next answer has arrived (before its first byte of body).
+enum class BodyStart { replace, append, refuse };
+using HeadCheck = std::function<BodyStart(const HttpResponse& head)>;
 
 // Bytes of the body received so far and the announced total (-1 when unknown).
 using ProgressFn = std::function<void(std::int64_t received, std::int64_t total)>;
@@ -50,6 +84,16 @@ class HttpSession {
 
   HttpResponse get(const std::string& url, const Headers& request_headers,
                    const ProgressFn& progress = {});
+
+  // One GET into `into`: its head fields are the new answer's, its body is
+  // replaced, kept and appended to, or the transfer refused as `check`
+  // decides (replaced when there is no check). When the request fails, `into`
+  // keeps whatever arrived, and the HttpError tells why.
+  void fetch(const std::string& url, const Headers& request_headers, HttpResponse& into,
+             const ProgressFn& progress, const HeadCheck& check);
+
+  const HttpOptions& options() const;
+  std::stop_token stop_token() const;
 
  private:
   struct Impl;

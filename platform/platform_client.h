@@ -9,13 +9,18 @@
 
 #include "platform/endpoints.h"
 #include "platform/http_session.h"
+#include "platform/retrying_get.h"
 
 namespace quorvane {
 
-// The three calls to the audio platform, over one worker's session.
+// The three calls to the audio platform, over one worker's session. Each
+// is tried again after failures that may pass (platform/retrying_get.h).
 class PlatformClient {
  public:
   PlatformClient(HttpSession& session, Endpoints endpoints);
+
+  // Told about every retry of any of the three calls.
+  void on_retry(RetryObserver observer);
 
   // Album search with `headers`; without a page number it is the probe.
   nlohmann::json album_search(std::string_view encoded_keyword, std::optional<std::int64_t> page);
@@ -27,7 +32,7 @@ class PlatformClient {
   HttpResponse fetch_audio(const std::string& url, const ProgressFn& progress = {});
 
  private:
-  HttpSession& session_;
+  RetryingGet calls_;
   Endpoints endpoints_;
 };
 

@@ -138,9 +138,10 @@ TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {
   struct Case {
     std::string failing_path;
     std::string blocked_name;  // a folder in the way of the file's name
+    int requests;              // a failure that may pass is tried five times in all
   };
-  for (const Case& c : std::vector<Case>{{"/status/404", ""}, {"/status/500", ""}, {"/short/x", ""},
-                                         {"/audio/blocked", "blocked.mp3"}}) {
+  for (const Case& c : std::vector<Case>{{"/status/404", "", 1}, {"/status/500", "", 5}, {"/short/x", "", 5},
+                                         {"/audio/blocked", "blocked.mp3", 1}}) {
     SCOPED_TRACE(c.failing_path);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -155,7 +156,9 @@ TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {
     download_into(folder_);
 
     EXPECT_EQ(log(), "> 启动成功！\n> 3个任务正在下载\n" + success("good.mp3"));
-    EXPECT_EQ(audio_paths(), (std::vector<std::string>{"/audio/good", c.failing_path}));
+    std::vector<std::string> expected_paths{"/audio/good"};
+    expected_paths.insert(expected_paths.end(), static_cast<std::size_t>(c.requests), c.failing_path);
+    EXPECT_EQ(audio_paths(), expected_paths);
     std::set<std::string> expected{"good.mp3", "blocked.mp3.keep"};
     if (!c.blocked_name.empty()) expected.insert(c.blocked_name);
     EXPECT_EQ(files_in(folder_), expected);
