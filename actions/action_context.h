@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "actions/progress_report.h"
 #include "actions/widget_ops.h"
 #include "platform/platform_client.h"
 
@@ -13,6 +14,8 @@ struct ActionContext {
   PlatformClient& platform;
   // The process's working folder, read when the worker started.
   std::filesystem::path working_folder;
+  // What the progress bar says about this action.
+  ProgressReport report{ui};
 };
 
 }  // namespace quorvane

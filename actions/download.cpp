@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "actions/action_errors.h"
+#include "actions/progress_texts.h"
 #include "files/atomic_file.h"
 #include "files/file_names.h"
+#include "platform/status_error.h"
 
 namespace quorvane {
 namespace {
@@ -19,6 +22,16 @@ std::filesystem::path download_folder(ActionContext& context) {
   return context.working_folder / path_from_utf8(chosen);
 }
 
+// The bar names a failed write apart from a failed fetch.
+template <class Write>
+void writing(Write write) {
+  try {
+    write();
+  } catch (const std::runtime_error& error) {
+    throw FileWriteError(error.what());
+  }
+}
+
 }  // namespace
 
 void download(ActionContext& context) {
@@ -28,9 +41,10 @@ void download(ActionContext& context) {
   ui.append_log("> " + std::to_string(tasks.size()) + "个任务正在下载\n");
   if (tasks.empty()) {
     ui.set_progress(0, 0);
+    context.report.done(download_done_text(0));
     return;
   }
-  ensure_folder(folder);
+  writing([&] { ensure_folder(folder); });
 
   RunFileNames names;
   const auto total = static_cast<double>(tasks.size());
@@ -38,23 +52,26 @@ void download(ActionContext& context) {
     const SelectedTrack& task = tasks[done];
     const std::string name = names.claim(task.title);
     const std::string shown = download_path_text(folder, name);
+    context.report.step(download_text(done + 1, tasks.size()));
 
     const HttpResponse audio = context.platform.fetch_audio(
-        task.url, [&ui, done, total](std::int64_t received, std::int64_t length) {
+        task.url, [&](std::int64_t received, std::int64_t length) {
           if (length > 0) {
             const double part = static_cast<double>(received) / static_cast<double>(length);
             ui.set_progress(static_cast<double>(done) + std::min(part, 1.0), total);
           }
+          context.report.detail(download_bytes_text(done + 1, tasks.size(), received, length));
         });
     // An error page is no track: writing it would replace a good file and
     // report a failure as success.
     if (audio.status >= 400) {
-      throw std::runtime_error("GET " + task.url + " answered " + std::to_string(audio.status));
+      throw HttpStatusError(audio.status, "GET " + task.url + " answered " + std::to_string(audio.status));
     }
-    write_file_atomically(folder / path_from_utf8(name), audio.body);
+    writing([&] { write_file_atomically(folder / path_from_utf8(name), audio.body); });
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);
   }
+  context.report.done(download_done_text(tasks.size()));
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/json_text.h"
+#include "actions/progress_texts.h"
 #include "platform/json_answer.h"
 #include "platform/percent_encoding.h"
 
@@ -20,12 +21,14 @@ void search(ActionContext& context) {
   ui.append_log("> 搜索线程开始\n");
   ui.clear_list();
   const std::string keyword = percent_encode(ui.entry1_text());
+  context.report.step(search_probe_text());
 
   const nlohmann::json probe = context.platform.album_search(keyword, std::nullopt);
   const std::int64_t pages = page_count(member(response_of(probe), "totalPage"), "totalPage");
   ui.set_progress(0, static_cast<double>(std::max<std::int64_t>(pages, 0)));
 
   for (std::int64_t page = 1; page <= pages; ++page) {
+    context.report.step(search_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_search(keyword, page);
     const nlohmann::json& docs = array_member(response_of(answer), "docs");
     for (const nlohmann::json& doc : docs) {
@@ -35,6 +38,7 @@ void search(ActionContext& context) {
     ui.set_progress(static_cast<double>(page), static_cast<double>(pages));
   }
   ui.append_log("> 搜索线程结束\n");
+  context.report.done(search_done_text(std::max<std::int64_t>(pages, 0)));
 }
 
 }  // namespace quorvane

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "actions/action_errors.h"
 #include "actions/json_text.h"
+#include "actions/progress_texts.h"
 #include "platform/json_answer.h"
 
 namespace quorvane {
@@ -22,12 +24,14 @@ std::string url_text(const nlohmann::json& url) {
 
 }  // namespace
 
-void walk_album_tracks(ActionContext& context, const std::string& album_id) {
+std::int64_t walk_album_tracks(ActionContext& context, const std::string& album_id) {
+  context.report.step(listing_probe_text());
   const nlohmann::json probe = context.platform.album_track_page(album_id, 1);
   const std::int64_t pages = page_count(member(member(probe, "data"), "maxPageId"), "maxPageId");
   context.ui.set_progress(0, static_cast<double>(std::max<std::int64_t>(pages, 0)));
 
   for (std::int64_t page = 1; page <= pages; ++page) {
+    context.report.step(listing_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_track_page(album_id, page);
     for (const nlohmann::json& element : array_member(member(answer, "data"), "list")) {
       TrackEntry track{title_text(member(element, "title")), url_text(member(element, "playUrl64"))};
@@ -35,6 +39,7 @@ void walk_album_tracks(ActionContext& context, const std::string& album_id) {
     }
     context.ui.set_progress(static_cast<double>(page), static_cast<double>(pages));
   }
+  return std::max<std::int64_t>(pages, 0);
 }
 
 void solve(ActionContext& context) {
@@ -43,10 +48,11 @@ void solve(ActionContext& context) {
   ui.clear_tracks();
   const std::vector<ResultRow> rows = ui.selected_rows();
   if (rows.empty()) {
-    throw std::runtime_error("no album selected");
+    throw InputError("no album selected", "未选中专辑");
   }
-  walk_album_tracks(context, rows.back().id);
+  const std::int64_t pages = walk_album_tracks(context, rows.back().id);
   ui.append_log("> 解析线程结束\n");
+  context.report.done(listing_done_text(pages));
 }
 
 std::optional<std::string> album_id_from_link(const std::string& link) {
@@ -66,10 +72,11 @@ void open_link(ActionContext& context) {
   ui.clear_tracks();
   const std::optional<std::string> album_id = album_id_from_link(ui.entry2_text());
   if (!album_id) {
-    throw std::runtime_error("the link has fewer than five pieces");
+    throw InputError("the link has fewer than five pieces", "链接不完整");
   }
-  walk_album_tracks(context, *album_id);
+  const std::int64_t pages = walk_album_tracks(context, *album_id);
   ui.append_log("> 解析专辑成功\n");
+  context.report.done(listing_done_text(pages));
 }
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -7,8 +8,9 @@
 
 namespace quorvane {
 
-// Appends every track of one album to both track lists, page by page.
-void walk_album_tracks(ActionContext& context, const std::string& album_id);
+// Appends every track of one album to both track lists, page by page;
+// returns the number of pages walked.
+std::int64_t walk_album_tracks(ActionContext& context, const std::string& album_id);
 
 // The double click on the results table: lists the album of the last selected row.
 void solve(ActionContext& context);

@@ -22,6 +22,16 @@ struct SelectedTrack {
   std::string url;
 };
 
+// What the progress bar says about an action.
+enum class ProgressState { running, waiting, done, failed };
+struct ProgressStatus {
+  ProgressState state = ProgressState::running;
+  std::string text;
+  // Only refines the text before (bytes of the same track): may be dropped
+  // when such texts come too fast.
+  bool detail = false;
+};
+
 // The widget operations an action may ask for. Each call is one step on the
 // UI thread and returns once it has been carried out; after the window has
 // closed every call throws. All text is UTF-8.
@@ -49,6 +59,8 @@ class WidgetOps {
   // Progress of this action; the window may drop updates that come too fast,
   // but never the one that reaches the total.
   virtual void set_progress(double done, double total) = 0;
+  // The bar's text and look for this action.
+  virtual void set_status(const ProgressStatus& status) = 0;
 };
 
 }  // namespace quorvane

@@ -48,7 +48,14 @@ void DownloaderApp::start_worker(const char* name, Action action) {
     PlatformClient platform(session, config_.endpoints);
     WindowOps ui(handoff_, window_, progress_slot);
     ActionContext context{ui, platform, std::filesystem::current_path()};
-    action(context);
+    platform.on_retry([&context](const RetryNotice& notice) { context.report.retry(notice); });
+    try {
+      action(context);
+    } catch (...) {
+      // The bar tells the user; the registry still writes its line to stderr.
+      context.report.failed(std::current_exception());
+      throw;
+    }
   });
 }
 

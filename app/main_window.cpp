@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/paint_coalescer.h"
+#include "app/progress_look.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
 
@@ -87,6 +88,9 @@ void MainWindow::create_widgets() {
   progressbar1_ = place(new QProgressBar(this), "Progressbar1", 5, 444, 904, 22);
   progressbar1_->setRange(0, kProgressSteps);
   progressbar1_->setValue(0);
+  // Inside the bar in every style: beside it, the Windows styles would
+  // shorten the bar by the text's width.
+  progressbar1_->setAlignment(Qt::AlignCenter);
 }
 
 void MainWindow::append_log(const std::string& line) {
@@ -148,7 +152,14 @@ std::vector<SelectedTrack> MainWindow::selected_tracks() const {
 
 int MainWindow::begin_action() {
   progressbar1_->setValue(0);
+  show_progress_look(*progressbar1_, {});
   return ++newest_action_;
+}
+
+void MainWindow::show_status(int action, const ProgressStatus& status) {
+  if (action == newest_action_) {
+    show_progress_look(*progressbar1_, status);
+  }
 }
 
 void MainWindow::show_progress(int action, double done, double total) {

@@ -42,6 +42,7 @@ class MainWindow : public QWidget {
   // The progress bar follows the most recently started action only.
   int begin_action();
   void show_progress(int action, double done, double total);
+  void show_status(int action, const ProgressStatus& status);
 
  signals:
   void searchClicked();

@@ -65,4 +65,13 @@ void WindowOps::set_progress(double done, double total) {
   });
 }
 
+void WindowOps::set_status(const ProgressStatus& status) {
+  const auto now = std::chrono::steady_clock::now();
+  if (status.detail && now - last_detail_ < kProgressInterval) {
+    return;
+  }
+  last_detail_ = now;
+  handoff_.call([w = &window_, action = action_, status] { w->show_status(action, status); });
+}
+
 }  // namespace quorvane

@@ -26,12 +26,14 @@ class WindowOps : public WidgetOps {
   void append_track(const TrackEntry& track) override;
   std::vector<SelectedTrack> selected_tracks() override;
   void set_progress(double done, double total) override;
+  void set_status(const ProgressStatus& status) override;
 
  private:
   UiHandoff& handoff_;
   MainWindow& window_;
   int action_;
   std::chrono::steady_clock::time_point last_progress_{};
+  std::chrono::steady_clock::time_point last_detail_{};
 };
 
 }  // namespace quorvane

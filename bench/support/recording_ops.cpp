@@ -13,5 +13,9 @@ void RecordingOps::clear_tracks() { tracks.clear(); }
 void RecordingOps::append_track(const TrackEntry& track) { tracks.push_back(track); }
 std::vector<SelectedTrack> RecordingOps::selected_tracks() { return selection; }
 void RecordingOps::set_progress(double, double) { ++progress_updates; }
+void RecordingOps::set_status(const ProgressStatus& status) {
+  ++status_updates;
+  last_status = status;
+}
 
 }  // namespace quorvane::bench

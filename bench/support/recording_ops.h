@@ -20,6 +20,9 @@ struct RecordingOps : WidgetOps {
   std::vector<ResultRow> rows;
   std::vector<TrackEntry> tracks;
   std::size_t progress_updates = 0;
+  // The bar's texts: how many, and the last one.
+  std::size_t status_updates = 0;
+  ProgressStatus last_status;
 
   void append_log(const std::string& line) override;
   std::string entry1_text() override;
@@ -32,6 +35,7 @@ struct RecordingOps : WidgetOps {
   void append_track(const TrackEntry& track) override;
   std::vector<SelectedTrack> selected_tracks() override;
   void set_progress(double done, double total) override;
+  void set_status(const ProgressStatus& status) override;
 };
 
 }  // namespace quorvane::bench

@@ -235,8 +235,10 @@ TEST_F(DownloadTest, ProgressBarFollowsTheMostRecentlyStartedAction) {
   gate->set_value();
   ASSERT_TRUE(QTest::qWaitFor([&] { return app().workers().running() == 1; }, 20000));
   EXPECT_TRUE(fs::exists(folder_ / "one.mp3"));
-  // The finished download is older than the stalled search, which shows 0.
+  // The finished download is older than the stalled search, which shows 0
+  // and what it is doing.
   EXPECT_EQ(widget<QProgressBar>("Progressbar1")->value(), 0);
+  EXPECT_EQ(widget<QProgressBar>("Progressbar1")->text().toStdString(), "搜索 读取页数");
   window().close();
   app().shut_down();
 }

@@ -1,0 +1,111 @@
+#include "actions/progress_texts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "actions/action_errors.h"
+#include "platform/status_error.h"
+
+namespace quorvane {
+namespace {
+
+std::string of(std::int64_t done, std::int64_t all) {
+  return std::to_string(done) + "/" + std::to_string(all);
+}
+
+std::string megabytes(std::int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+std::string status_reason(long status) {
+  const std::string code = std::to_string(status);
+  if (status == 404 || status == 410) return "未找到 " + code;
+  if (status == 408) return "请求超时 " + code;
+  if (status == 429) return "请求过多 " + code;
+  if (status >= 500) return "服务器错误 " + code;
+  if (status >= 400) return "请求被拒绝 " + code;
+  return "意外的回答 " + code;
+}
+
+std::string http_reason(const HttpError& error) {
+  switch (error.kind()) {
+    case HttpFailure::connect: return "连接失败";
+    case HttpFailure::timed_out: return "连接超时";
+    case HttpFailure::broken: return "连接中断";
+    case HttpFailure::name_lookup: return "找不到服务器";
+    case HttpFailure::tls: return "证书校验失败";
+    case HttpFailure::refused_url: return "不支持的跳转地址";
+    case HttpFailure::too_many_redirects: return "跳转次数过多";
+    case HttpFailure::stopped: return "已停止";
+    default: return "连接失败";
+  }
+}
+
+}  // namespace
+
+std::string search_probe_text() { return "搜索 读取页数"; }
+std::string search_page_text(std::int64_t page, std::int64_t pages) { return "搜索 第" + of(page, pages) + "页"; }
+std::string search_done_text(std::int64_t pages) { return "搜索完成 共" + std::to_string(pages) + "页"; }
+std::string listing_probe_text() { return "解析专辑 读取页数"; }
+std::string listing_page_text(std::int64_t page, std::int64_t pages) {
+  return "解析专辑 第" + of(page, pages) + "页";
+}
+std::string listing_done_text(std::int64_t pages) { return "解析完成 共" + std::to_string(pages) + "页"; }
+
+std::string download_text(std::size_t task, std::size_t tasks) {
+  return "下载 第" + of(static_cast<std::int64_t>(task), static_cast<std::int64_t>(tasks)) + "首";
+}
+
+std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
+                                std::int64_t total) {
+  const std::string amount = total >= 0 ? megabytes(received) + "/" + megabytes(total) : megabytes(received);
+  return download_text(task, tasks) + " " + amount + " MB";
+}
+
+std::string download_done_text(std::size_t tasks) { return "下载完成 共" + std::to_string(tasks) + "首"; }
+
+std::string retry_text(const std::string& step, const RetryNotice& notice) {
+  const std::string retry = "第" + std::to_string(notice.attempt - 1) + "次重试";
+  if (notice.phase == RetryNotice::Phase::retrying) {
+    return step + "：" + retry;
+  }
+  // Whole seconds, rounded up, so a short wait never reads "0秒".
+  const auto seconds = static_cast<long long>(std::ceil(static_cast<double>(notice.wait.count()) / 1000.0));
+  return step + "：" + retry_reason(notice.cause, notice.status) + "，" +
+         std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
+}
+
+std::string failure_text(const std::string& step, const std::exception_ptr& failure) {
+  return (step.empty() ? std::string() : step + " ") + "失败：" + failure_reason(failure);
+}
+
+std::string retry_reason(RetryCause cause, long status) {
+  switch (cause) {
+    case RetryCause::connect_failed: return "连接失败";
+    case RetryCause::connection_broken: return "连接中断";
+    case RetryCause::timed_out: return "连接超时";
+    case RetryCause::server_status: return status_reason(status);
+  }
+  return "连接失败";
+}
+
+std::string failure_reason(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpStatusError& error) {
+    return status_reason(error.status());
+  } catch (const HttpError& error) {
+    return http_reason(error);
+  } catch (const FileWriteError&) {
+    return "无法写入文件";
+  } catch (const InputError& error) {
+    return error.reason();
+  } catch (...) {
+    // Every other failure of an action is an answer without what we need.
+    return "平台回答有误";
+  }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/retrying_get.h"
+
+namespace quorvane {
+
+// What the progress bar says, in the window's language. Every text fits the
+// bar's width.
+std::string search_probe_text();
+std::string search_page_text(std::int64_t page, std::int64_t pages);
+std::string search_done_text(std::int64_t pages);
+std::string listing_probe_text();
+std::string listing_page_text(std::int64_t page, std::int64_t pages);
+std::string listing_done_text(std::int64_t pages);
+std::string download_text(std::size_t task, std::size_t tasks);
+// `total` < 0: the length is not known.
+std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
+                                std::int64_t total);
+std::string download_done_text(std::size_t tasks);
+
+// "<step>：连接中断，2秒后第1次重试", and "<step>：第1次重试" once it runs.
+std::string retry_text(const std::string& step, const RetryNotice& notice);
+// "<step> 失败：<reason>".
+std::string failure_text(const std::string& step, const std::exception_ptr& failure);
+
+// A short plain reason: "连接失败", "服务器错误 503", "无法写入文件"...
+std::string retry_reason(RetryCause cause, long status);
+std::string failure_reason(const std::exception_ptr& failure);
+
+}  // namespace quorvane

@@ -1,0 +1,44 @@
+#include "app/progress_look.h"
+
+#include <QProgressBar>
+
+namespace quorvane {
+namespace {
+
+// A style sheet rather than a palette: the native Windows styles paint the
+// bar from the system theme and ignore palette colours.
+const QString kFailedLook = QStringLiteral(
+    "QProgressBar { border: 1px solid #b3261e; border-radius: 2px; background: #f6c6c2;"
+    " color: #7f1d1d; font-weight: bold; text-align: center; }"
+    "QProgressBar::chunk { background: #e88e87; }");
+const QString kWaitingLook = QStringLiteral(
+    "QProgressBar { border: 1px solid #b26a00; border-radius: 2px; background: #fff4e0;"
+    " color: #6b4000; text-align: center; }"
+    "QProgressBar::chunk { background: #ffd58f; }");
+
+QString look_of(ProgressState state) {
+  switch (state) {
+    case ProgressState::failed: return kFailedLook;
+    case ProgressState::waiting: return kWaitingLook;
+    default: return QString();
+  }
+}
+
+}  // namespace
+
+void show_progress_look(QProgressBar& bar, const ProgressStatus& status) {
+  if (status.text.empty()) {
+    bar.setFormat(QStringLiteral("%p%"));
+  } else {
+    // The bar reads "%p", "%v" and "%m" in its format as numbers.
+    QString text = QString::fromUtf8(status.text.data(), static_cast<qsizetype>(status.text.size()));
+    bar.setFormat(text.replace(QLatin1Char('%'), QChar(0xFF05)));
+  }
+  const QString look = look_of(status.state);
+  if (bar.styleSheet() != look) {
+    bar.setStyleSheet(look);
+  }
+  bar.setProperty("progressState", static_cast<int>(status.state));
+}
+
+}  // namespace quorvane

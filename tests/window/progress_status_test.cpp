@@ -1,0 +1,204 @@
+// What the progress bar tells about the newest action: its step, a wait
+// before a retry, and how it ended, set apart when it failed.
+#include <QApplication>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "actions/progress_texts.h"
+#include "files/file_names.h"
+#include "platform/status_error.h"
+#include "tests/support/app_fixture.h"
+
+namespace quorvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ProgressStatusTest : public AppFixture {
+ protected:
+  ProgressStatusTest() {
+    folder_ = fs::temp_directory_path() /
+              ("quorvane-status-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  ~ProgressStatusTest() override { fs::remove_all(folder_); }
+
+  QProgressBar* bar() { return widget<QProgressBar>("Progressbar1"); }
+  std::string bar_text() { return bar()->text().toStdString(); }
+  ProgressState bar_state() { return static_cast<ProgressState>(bar()->property("progressState").toInt()); }
+
+  void download(const std::vector<std::string>& urls) {
+    for (std::size_t i = 0; i < urls.size(); ++i) window().append_track({"t" + std::to_string(i), urls[i]});
+    auto* list = widget<QListWidget>("Listbox1");
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(true);
+    type_into("Entry3", path_to_utf8(folder_));
+    click("Button2");
+  }
+
+  std::string audio(const std::string& path) { return platform().mobile_api_base() + path; }
+
+  fs::path folder_;
+};
+
+sim::Reply status_reply(int status) {
+  sim::Reply reply;
+  reply.status = status;
+  reply.content_type = "text/plain";
+  reply.body = "error page";
+  return reply;
+}
+
+TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"audio 404", [&] { download({audio("/audio/20250001/1.mp3"), audio("/audio/20250005/7.mp3")}); },
+       "下载 第2/2首 失败：未找到 404"},
+      {"audio 503 every time", [&] {
+         platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
+           if (r.path == "/busy") return status_reply(503);
+           return std::nullopt;
+         });
+         download({audio("/busy")});
+       },
+       "下载 第1/1首 失败：服务器错误 503"},
+      {"file in the way", [&] {
+         fs::create_directories(folder_ / "t0.mp3");
+         download({audio("/audio/20250001/1.mp3")});
+       },
+       "下载 第1/1首 失败：无法写入文件"},
+      {"listing page not JSON", [&] {
+         type_into("Entry2", "https://www.quorvane.com/album/20250004");
+         click("Button3");
+       },
+       "解析专辑 第3/5页 失败：平台回答有误"},
+      {"search connection dropped every time", [&] {
+         platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
+           if (r.server != "web") return std::nullopt;
+           sim::Reply reset;
+           reset.reset = true;
+           return reset;
+         });
+         click("Button1");
+       },
+       "搜索 读取页数 失败：连接中断"},
+      {"no album selected", [&] { QTest::mouseDClick(widget<QTreeWidget>("treeview1")->viewport(), Qt::LeftButton); },
+       "失败：未选中专辑"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform().set_handler({});
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    widget<QListWidget>("Listbox1")->clear();
+    widget<QListWidget>("Listbox2")->clear();
+    const std::string log_before = log();
+    c.start();
+    ASSERT_TRUE(wait_for_workers());
+    EXPECT_EQ(bar_text(), c.text);
+    EXPECT_EQ(bar_state(), ProgressState::failed);
+    EXPECT_FALSE(bar()->styleSheet().isEmpty());
+    EXPECT_EQ(log().find("失败", log_before.size()), std::string::npos) << "no failure line in the log";
+  }
+}
+
+TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
+  std::vector<std::string> urls;
+  for (int n = 1; n <= 3; ++n) urls.push_back(audio("/audio/20250007/" + std::to_string(n) + ".mp3"));
+  // Track 2 fails twice; a server's Retry-After keeps the wait long enough to see.
+  platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
+    if (r.path != "/audio/20250007/2.mp3" || r.attempt > 1) return std::nullopt;
+    sim::Reply busy = status_reply(503);
+    busy.headers = {{"Retry-After", "1"}};
+    return busy;
+  });
+  download(urls);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
+  EXPECT_EQ(bar_text(), "下载 第2/3首：服务器错误 503，1秒后第1次重试");
+  ASSERT_TRUE(wait_for_workers());
+  EXPECT_EQ(bar_text(), "下载完成 共3首");
+  EXPECT_EQ(bar_state(), ProgressState::done);
+  EXPECT_TRUE(bar()->styleSheet().isEmpty());
+  EXPECT_EQ(bar()->value(), bar()->maximum());
+  for (const char* name : {"t0.mp3", "t1.mp3", "t2.mp3"}) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+  EXPECT_EQ(platform().requests().size(), 1u + 4u) << "3 tracks, track 2 twice more";
+}
+
+TEST_F(ProgressStatusTest, ClosingTheWindowEndsARetryWaitAtOnce) {
+  platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> {
+    sim::Reply busy = status_reply(503);
+    busy.headers = {{"Retry-After", "60"}};
+    return busy;
+  });
+  download({audio("/busy")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
+  EXPECT_EQ(bar_text(), "下载 第1/1首：服务器错误 503，60秒后第1次重试");
+  const auto closed = std::chrono::steady_clock::now();
+  window().close();
+  app().shut_down();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 5s);
+  EXPECT_EQ(platform().requests().size(), 1u);
+}
+
+// The longest texts the bar can be given, in the bold failure look too.
+TEST_F(ProgressStatusTest, TheLongestTextsFitTheBarInEveryStyle) {
+  constexpr std::size_t kMany = 99999;
+  const RetryNotice wait{RetryNotice::Phase::waiting, 5, 60s, RetryCause::server_status, 504};
+  const auto failed = [](auto error) { return std::make_exception_ptr(error); };
+  const std::vector<std::pair<ProgressState, std::string>> texts = {
+      {ProgressState::running, download_bytes_text(kMany, kMany, 99'999'000'000, 99'999'000'000)},
+      {ProgressState::waiting, retry_text(download_text(kMany, kMany), wait)},
+      {ProgressState::waiting, retry_text(listing_page_text(kMany, kMany), wait)},
+      {ProgressState::failed, failure_text(download_text(kMany, kMany), failed(HttpStatusError(503, "")))},
+      {ProgressState::failed, failure_text(listing_page_text(kMany, kMany),
+                                           failed(HttpError("", HttpFailure::refused_url)))},
+  };
+  for (const char* style : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(style);
+    const std::unique_ptr<QStyle> look(QStyleFactory::create(QString::fromLatin1(style)));
+    ASSERT_NE(look, nullptr);
+    bar()->setStyle(look.get());
+    for (const auto& [state, text] : texts) {
+      SCOPED_TRACE(text);
+      window().show_status(window().begin_action(), {state, text});
+      bar()->ensurePolished();
+      EXPECT_EQ(bar_text(), text);
+      // Room inside the frame, with a margin for border and padding.
+      EXPECT_LT(bar()->fontMetrics().horizontalAdvance(bar()->text()), bar()->contentsRect().width() - 24);
+    }
+    bar()->setStyle(nullptr);
+  }
+}
+
+// Sampled where the bar is still empty: a failure must look different at a glance.
+TEST_F(ProgressStatusTest, AFailureStandsOutInEveryStyle) {
+  for (const char* style : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(style);
+    const std::unique_ptr<QStyle> look(QStyleFactory::create(QString::fromLatin1(style)));
+    ASSERT_NE(look, nullptr);
+    bar()->setStyle(look.get());
+    const int action = window().begin_action();
+    window().show_progress(action, 1, 10);
+    window().show_status(action, {ProgressState::running, "下载 第1/10首"});
+    const QColor running = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);
+    window().show_status(action, {ProgressState::failed, "下载 第1/10首 失败：连接中断"});
+    const QColor failed = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);
+    EXPECT_GT(failed.red() - failed.blue(), 30) << failed.name().toStdString();
+    EXPECT_LT(running.red() - running.blue(), 30) << running.name().toStdString();
+    bar()->setStyle(nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::test
