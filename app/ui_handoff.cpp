@@ -13,15 +13,62 @@ void UiHandoff::close() {
   finished_.notify_all();
 }
 
+bool UiHandoff::push_locked(Job job) {
+  if (closed_) {
+    throw HandoffClosed();
+  }
+  queue_.push_back(std::move(job));
+  const bool needs_wake = !wake_posted_;
+  wake_posted_ = true;
+  return needs_wake;
+}
+
+void UiHandoff::wake() {
+  QMetaObject::invokeMethod(this, &UiHandoff::drain, Qt::QueuedConnection);
+}
+
 void UiHandoff::enqueue(std::function<void()> run, bool* done) {
+  bool needs_wake = false;
+  {
+    const std::lock_guard lock(mutex_);
+    needs_wake = push_locked(Job{std::move(run), done});
+  }
+  if (needs_wake) {
+    wake();
+  }
+}
+
+void UiHandoff::post_latest(const std::shared_ptr<LatestSlot>& slot,
+                            std::function<void()> operation) {
+  bool needs_wake = false;
   {
     const std::lock_guard lock(mutex_);
     if (closed_) {
       throw HandoffClosed();
     }
-    queue_.push_back(Job{std::move(run), done});
+    slot->pending = std::move(operation);
+    if (slot->queued) {
+      return;
+    }
+    slot->queued = true;
+    needs_wake = push_locked(Job{[this, slot] { run_latest(slot); }, nullptr});
   }
-  QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+  if (needs_wake) {
+    wake();
+  }
+}
+
+void UiHandoff::run_latest(const std::shared_ptr<LatestSlot>& slot) {
+  std::function<void()> operation;
+  {
+    const std::lock_guard lock(mutex_);
+    operation = std::move(slot->pending);
+    slot->pending = nullptr;
+    slot->queued = false;
+  }
+  if (operation) {
+    operation();
+  }
 }
 
 void UiHandoff::wait_for(const bool* done) {
@@ -33,12 +80,13 @@ void UiHandoff::wait_for(const bool* done) {
 }
 
 void UiHandoff::drain() {
-  // Only what is queued now: operations queued meanwhile have a wake-up of
+  // Only what is queued now: operations queued meanwhile get a wake-up of
   // their own, and the window gets to paint and take input in between.
   std::size_t pending = 0;
   {
     const std::lock_guard lock(mutex_);
     pending = queue_.size();
+    wake_posted_ = false;
   }
   for (; pending > 0; --pending) {
     Job job;
@@ -51,6 +99,9 @@ void UiHandoff::drain() {
       queue_.pop_front();
     }
     job.run();
+    if (job.done == nullptr) {
+      continue;  // posted: nobody waits for it
+    }
     {
       const std::lock_guard lock(mutex_);
       // A close during the operation has already woken and released its worker.

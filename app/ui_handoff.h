@@ -20,10 +20,24 @@ class HandoffClosed : public std::runtime_error {
   HandoffClosed() : std::runtime_error("the window has closed") {}
 };
 
+// A place for an operation of which only the newest matters, such as the
+// progress bar's value: posting into it replaces whatever still waits there.
+// Shared between the poster and the queue, so it may outlive either.
+class LatestSlot {
+ private:
+  friend class UiHandoff;
+  std::function<void()> pending;
+  bool queued = false;
+};
+
 // Runs widget operations on the UI thread for the workers: each call queues
 // one operation for the UI thread and waits until it has been carried out.
 // Once closed, every waiting and every later call throws HandoffClosed, and
 // an operation still queued at the close is dropped.
+//
+// post_latest() is the one path that does not wait: for what the window
+// shows of a worker's progress, where a worker stuck behind a busy UI thread
+// would slow its transfer and an older value is worth nothing.
 //
 // The operations travel in a queue of our own under a mutex; Qt only gets a
 // wake-up without data, so everything a worker hands over is ordered by that
@@ -37,6 +51,12 @@ class UiHandoff : public QObject {
 
   // UI thread only.
   void close();
+
+  // Any thread. Queues `operation` in `slot` and returns at once; if the
+  // slot's previous operation has not run yet it is replaced and runs never,
+  // and the new one keeps its place in the queue. Throws HandoffClosed once
+  // closed. `operation` runs on the UI thread and must not throw.
+  void post_latest(const std::shared_ptr<LatestSlot>& slot, std::function<void()> operation);
 
   // Worker threads only: calling this on the UI thread would wait forever.
   template <class Operation>
@@ -80,12 +100,18 @@ class UiHandoff : public QObject {
   };
 
   void enqueue(std::function<void()> run, bool* done);
+  // With the mutex held: appends a job and tells whether the UI thread needs a wake-up.
+  bool push_locked(Job job);
+  void wake();
+  void run_latest(const std::shared_ptr<LatestSlot>& slot);
   void wait_for(const bool* done);
 
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job> queue_;
   bool closed_ = false;
+  // A drain is already on its way and will take every job queued before it starts.
+  bool wake_posted_ = false;
 };
 
 }  // namespace quorvane

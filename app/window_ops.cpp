@@ -60,7 +60,9 @@ void WindowOps::set_progress(double done, double total) {
     return;
   }
   last_progress_ = now;
-  handoff_.call([w = &window_, action = action_, done, total] {
+  // Posted, not waited for: this runs inside a transfer, which must not
+  // stall behind a busy window.
+  handoff_.post_latest(progress_, [w = &window_, action = action_, done, total] {
     w->show_progress(action, done, total);
   });
 }

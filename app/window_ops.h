@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include "actions/widget_ops.h"
 #include "app/ui_handoff.h"
@@ -10,7 +11,7 @@ namespace quorvane {
 class MainWindow;
 
 // One worker's widget operations: each is handed to the UI thread and
-// waited for.
+// waited for, but the progress bar's updates, which are posted.
 class WindowOps : public WidgetOps {
  public:
   WindowOps(UiHandoff& handoff, MainWindow& window, int action);
@@ -34,6 +35,7 @@ class WindowOps : public WidgetOps {
   int action_;
   std::chrono::steady_clock::time_point last_progress_{};
   std::chrono::steady_clock::time_point last_detail_{};
+  std::shared_ptr<LatestSlot> progress_ = std::make_shared<LatestSlot>();
 };
 
 }  // namespace quorvane
