@@ -8,6 +8,7 @@
 #include "files/atomic_file.h"
 #include "files/file_names.h"
 #include "platform/status_error.h"
+#include "platform/track_answer.h"
 
 namespace quorvane {
 namespace {
@@ -62,10 +63,10 @@ void download(ActionContext& context) {
           }
           context.report.detail(download_bytes_text(done + 1, tasks.size(), received, length));
         });
-    // An error page is no track: writing it would replace a good file and
-    // report a failure as success.
-    if (audio.status >= 400) {
-      throw HttpStatusError(audio.status, "GET " + task.url + " answered " + std::to_string(audio.status));
+    if (!is_track_answer(audio)) {
+      throw HttpStatusError(audio.status, "GET " + task.url + " answered " +
+                                              std::to_string(audio.status) + " with " +
+                                              std::to_string(audio.body.size()) + " bytes: no track");
     }
     writing([&] { write_file_atomically(folder / path_from_utf8(name), audio.body); });
     ui.append_log("> " + shown + "下载成功\n");

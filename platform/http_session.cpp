@@ -2,21 +2,19 @@
 
 #include <curl/curl.h>
 
+#include "platform/body_buffer.h"
 #include "platform/curl_failure.h"
 #include "platform/response_head.h"
 
-#include <algorithm>
 #include <exception>
-#include <limits>
+#include <optional>
+#include <string_view>
 
 namespace quorvane {
 namespace {
 
 // A stop request must end a transfer at once, not at libcurl's next timer.
 constexpr int kPollMillis = 100;
-// Reserving the announced length up front keeps one copy of a large body in
-// memory; a lying Content-Length must not make us reserve gigabytes.
-constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -36,7 +34,10 @@ struct Transfer {
   CURL* easy = nullptr;
   HttpResponse* response = nullptr;
   const ProgressFn* progress = nullptr;
-  bool reserved = false;
+  const TransferLimits* limits = nullptr;
+  const std::string* url = nullptr;
+  // The Content-Length of the final answer; read with its first body bytes.
+  std::optional<curl_off_t> announced;
   const HeadCheck* check = nullptr;
   bool head_seen = false;
   bool refused = false;
@@ -75,17 +76,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     if (!transfer.head_seen && !start_body(transfer)) {
       return CURL_WRITEFUNC_ERROR;
     }
-    std::string& body = transfer.response->body;
-    if (!transfer.reserved) {
-      transfer.reserved = true;
+    if (!transfer.announced) {
       curl_off_t length = -1;
-      if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-              CURLE_OK &&
-          length > 0) {
-        body.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
+      if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
+          CURLE_OK) {
+        length = -1;
       }
+      transfer.announced = length;
     }
-    body.append(data, bytes);
+    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
+                transfer.limits->max_body, *transfer.url);
     return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
@@ -137,7 +137,8 @@ struct HttpSession::Impl {
   MultiHandle multi{curl_multi_init()};
   EasyHandle easy{curl_easy_init()};
 
-  void configure(const std::string& url, curl_slist* list, Transfer& transfer) {
+  void configure(const std::string& url, curl_slist* list, const TransferLimits& limits,
+                 Transfer& transfer) {
     CURL* e = easy.get();
     curl_easy_reset(e);
     check(curl_easy_setopt(e, CURLOPT_URL, url.c_str()), "URL");
@@ -168,6 +169,8 @@ struct HttpSession::Impl {
     check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
                            static_cast<long>(options.low_speed_time.count())),
           "low-speed time");
+    check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_time.count())),
+          "total time-out");
     check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, list), "headers");
     check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body), "body callback");
     check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "body callback");
@@ -227,23 +230,25 @@ HttpSession::HttpSession(HttpSession&&) noexcept = default;
 HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
 
 HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers,
-                              const ProgressFn& progress) {
+                              const TransferLimits& limits, const ProgressFn& progress) {
   HttpResponse response;
-  fetch(url, request_headers, response, progress, {});
+  fetch(url, request_headers, response, limits, progress, {});
   return response;
 }
 
 void HttpSession::fetch(const std::string& url, const Headers& request_headers,
-                        HttpResponse& response, const ProgressFn& progress,
-                        const HeadCheck& head_check) {
+                        HttpResponse& response, const TransferLimits& limits,
+                        const ProgressFn& progress, const HeadCheck& head_check) {
   clear_head(response);
   Transfer transfer;
   transfer.easy = impl_->easy.get();
   transfer.response = &response;
   transfer.progress = &progress;
   transfer.check = &head_check;
+  transfer.limits = &limits;
+  transfer.url = &url;
   const HeaderList list = header_list(request_headers);
-  impl_->configure(url, list.get(), transfer);
+  impl_->configure(url, list.get(), limits, transfer);
   const CURLcode result = impl_->run(url);
   if (transfer.failure) {
     std::rethrow_exception(transfer.failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,18 @@
 
 namespace quorvane {
 
+// What one call may take before it fails. No real answer comes near these;
+// they keep an answer that never ends, or one that drips, from holding a
+// worker and its memory without bound.
+struct TransferLimits {
+  // Bytes of the body after decompression; an announced length above it
+  // fails at once.
+  std::size_t max_body = 0;
+  // One attempt, redirects included; zero means none (the low-speed rule
+  // still ends a stalled answer).
+  std::chrono::milliseconds total_time{0};
+};
+
 struct HttpOptions {
   // Extra CA certificates (PEM file); empty means the system's store.
   std::string ca_bundle;
@@ -22,6 +35,10 @@ struct HttpOptions {
   long max_redirects = 10;
   // How failures that may pass are tried again (platform/retrying_get.h).
   RetryPolicy retry;
+  // A search or track page is a few KiB.
+  TransferLimits json_page{std::size_t{8} << 20, std::chrono::minutes(2)};
+  // A track is held whole in memory; hours of audio stay far below this.
+  TransferLimits audio{std::size_t{2} << 30, std::chrono::milliseconds(0)};
 };
 
 struct HttpResponse {
@@ -83,14 +100,15 @@ class HttpSession {
   HttpSession& operator=(HttpSession&&) noexcept;
 
   HttpResponse get(const std::string& url, const Headers& request_headers,
-                   const ProgressFn& progress = {});
+                   const TransferLimits& limits, const ProgressFn& progress = {});
 
   // One GET into `into`: its head fields are the new answer's, its body is
   // replaced, kept and appended to, or the transfer refused as `check`
   // decides (replaced when there is no check). When the request fails, `into`
   // keeps whatever arrived, and the HttpError tells why.
+  // Past `limits` the request fails.
   void fetch(const std::string& url, const Headers& request_headers, HttpResponse& into,
-             const ProgressFn& progress, const HeadCheck& check);
+             const TransferLimits& limits, const ProgressFn& progress, const HeadCheck& check);
 
   const HttpOptions& options() const;
   std::stop_token stop_token() const;

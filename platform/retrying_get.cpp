@@ -24,16 +24,17 @@ RetryingGet::RetryingGet(HttpSession& session)
 void RetryingGet::on_retry(RetryObserver observer) { observer_ = std::move(observer); }
 
 HttpResponse RetryingGet::get(const std::string& url, const Headers& headers) {
-  return run(url, headers, {}, false);
+  return run(url, headers, session_.options().json_page, {}, false);
 }
 
 HttpResponse RetryingGet::get_resumable(const std::string& url, const Headers& headers,
                                         const ProgressFn& progress) {
-  return run(url, headers, progress, true);
+  return run(url, headers, session_.options().audio, progress, true);
 }
 
 HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
-                              const ProgressFn& progress, bool resumable) {
+                              const TransferLimits& limits, const ProgressFn& progress,
+                              bool resumable) {
   HttpResponse response;
   std::optional<ResumePoint> resume;
   for (int attempt = 1;; ++attempt) {
@@ -61,7 +62,7 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
 
     try {
       session_.fetch(url, ranged ? resume_headers(headers, *resume, offset) : headers, response,
-                     shifted, check);
+                     limits, shifted, check);
     } catch (const HttpError& error) {
       if (error.kind() == HttpFailure::answer_refused) {
         // Only a ranged request refuses answers: a busy server keeps the

@@ -35,6 +35,9 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;
   // Close the connection without sending any answer.
   bool reset = false;
+  // When > 0: send `body` one byte at a time, this long apart, which is fast
+  // enough for any low-speed rule yet takes the body's length in steps.
+  std::chrono::milliseconds drip{0};
 };
 
 // One request as a server saw it.

@@ -31,10 +31,16 @@ void send_body(std::string body, const Reply& reply, httplib::Response& response
   }
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
   auto shared = std::make_shared<const std::string>(std::move(body));
+  const std::chrono::milliseconds drip = reply.drip;
   response.set_content_provider(
       total, reply.content_type,
-      [shared, limit, &stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        const std::size_t n = sendable(offset, length, limit);
+      [shared, limit, drip, &stop](std::size_t offset, std::size_t length,
+                                   httplib::DataSink& sink) {
+        std::size_t n = sendable(offset, length, limit);
+        if (drip.count() > 0 && n > 0) {
+          n = 1;
+          if (offset > 0 && stop.wait_for(drip)) return false;
+        }
         return n > 0 && !stop.triggered() && sink.write(shared->data() + offset, n);
       });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -13,6 +14,8 @@ namespace quorvane {
 namespace {
 
 using namespace std::chrono_literals;
+
+const TransferLimits kPage = HttpOptions().json_page;
 
 class HttpSessionTest : public ::testing::Test {
  protected:
@@ -69,8 +72,8 @@ TEST_F(HttpSessionTest, SequentialCallsShareOneConnectionPerHost) {
   HttpSession session(options(), stop.get_token());
   answer(text_reply("{}"));
   for (int i = 0; i < 5; ++i) {
-    session.get(web("/a"), headers());
-    session.get(mobile("/b"), no_headers());
+    session.get(web("/a"), headers(), kPage);
+    session.get(mobile("/b"), no_headers(), kPage);
   }
   EXPECT_EQ(platform.connections("web"), 1u);
   EXPECT_EQ(platform.connections("mobile"), 1u);
@@ -82,7 +85,7 @@ TEST_F(HttpSessionTest, StatusAndContentTypeAreReportedNotJudged) {
   reply.status = 404;
   reply.content_type = "text/plain; charset=gbk";
   answer(reply);
-  const HttpResponse response = session.get(web("/x"), headers());
+  const HttpResponse response = session.get(web("/x"), headers(), kPage);
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(response.content_type, "text/plain; charset=gbk");
   EXPECT_EQ(response.body, "gone");
@@ -94,7 +97,7 @@ TEST_F(HttpSessionTest, CertificateFromUntrustedCaFails) {
   o.ca_bundle = other.ca_file();
   HttpSession session(o, stop.get_token());
   answer(text_reply("{}"));
-  EXPECT_THROW(session.get(web("/x"), headers()), HttpError);
+  EXPECT_THROW(session.get(web("/x"), headers(), kPage), HttpError);
   EXPECT_TRUE(platform.requests().empty());
 }
 
@@ -111,7 +114,7 @@ TEST_F(HttpSessionTest, RedirectIsFollowedAndGzipUndone) {
     }
     return reply;
   });
-  const HttpResponse response = session.get(web("/start"), headers());
+  const HttpResponse response = session.get(web("/start"), headers(), kPage);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, R"({"zipped":"有声"})");
 }
@@ -122,9 +125,9 @@ TEST_F(HttpSessionTest, RedirectToAnotherProtocolFails) {
     sim::Reply reply;
     reply.location = location;
     answer(reply);
-    EXPECT_THROW(session.get(web("/x"), headers()), HttpError) << location;
+    EXPECT_THROW(session.get(web("/x"), headers(), kPage), HttpError) << location;
   }
-  EXPECT_THROW(session.get("file:///etc/passwd", headers()), HttpError);
+  EXPECT_THROW(session.get("file:///etc/passwd", headers(), kPage), HttpError);
 }
 
 TEST_F(HttpSessionTest, BodyShorterThanAnnouncedFails) {
@@ -132,12 +135,12 @@ TEST_F(HttpSessionTest, BodyShorterThanAnnouncedFails) {
   sim::Reply reply = text_reply(std::string(100000, 'x'));
   reply.cut_after = 1000;
   answer(reply);
-  EXPECT_THROW(session.get(mobile("/x"), headers()), HttpError);
+  EXPECT_THROW(session.get(mobile("/x"), headers(), kPage), HttpError);
 }
 
 TEST_F(HttpSessionTest, NoAnswerFails) {
   HttpSession session(options(), stop.get_token());
-  EXPECT_THROW(session.get("http://127.0.0.1:1/x", headers()), HttpError);
+  EXPECT_THROW(session.get("http://127.0.0.1:1/x", headers(), kPage), HttpError);
 }
 
 TEST_F(HttpSessionTest, StalledAnswerEndsWithinTheLowSpeedTime) {
@@ -146,7 +149,7 @@ TEST_F(HttpSessionTest, StalledAnswerEndsWithinTheLowSpeedTime) {
   reply.stall = 60s;
   answer(reply);
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(session.get(mobile("/x"), headers()), HttpError);
+  EXPECT_THROW(session.get(mobile("/x"), headers(), kPage), HttpError);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 
@@ -157,7 +160,7 @@ TEST_F(HttpSessionTest, StopRequestAbortsAnInFlightRequest) {
   auto result = std::async(std::launch::async, [&] {
     HttpSession session(options(), stop.get_token());
     try {
-      session.get(mobile("/x"), headers());
+      session.get(mobile("/x"), headers(), kPage);
       return std::string("completed");
     } catch (const HttpError& error) {
       return std::string(error.what());
@@ -179,13 +182,61 @@ TEST_F(HttpSessionTest, ProgressReportsReceivedAndTotal) {
   answer(reply);
   std::int64_t last = 0;
   std::int64_t total = 0;
-  const HttpResponse response = session.get(mobile("/x"), headers(), [&](std::int64_t now, std::int64_t all) {
+  const HttpResponse response = session.get(mobile("/x"), headers(), kPage, [&](std::int64_t now, std::int64_t all) {
     last = now;
     total = all;
   });
   EXPECT_EQ(response.body.size(), 3'000'000u);
   EXPECT_EQ(last, 3'000'000);
   EXPECT_EQ(total, 3'000'000);
+}
+
+TEST_F(HttpSessionTest, BodyPastTheCallsSizeLimitFails) {
+  const TransferLimits limits{10'000, 0ms};
+  HttpSession session(options(), stop.get_token());
+  struct Case {
+    const char* what;
+    sim::Reply reply;
+    bool fits;
+  };
+  sim::Reply inflating = text_reply(std::string(100'000, 'x'));
+  inflating.gzip = true;  // announces a few hundred bytes
+  sim::Reply endless;
+  endless.generated_size = std::size_t{1} << 32;
+  const std::vector<Case> cases = {
+      {"exactly the limit", text_reply(std::string(10'000, 'x')), true},
+      {"one byte more", text_reply(std::string(10'001, 'x')), false},
+      {"inflates past it", inflating, false},
+      {"never ends", endless, false},
+  };
+  for (const Case& c : cases) {
+    answer(c.reply);
+    if (c.fits) {
+      EXPECT_EQ(session.get(mobile("/x"), headers(), limits).body.size(), 10'000u) << c.what;
+    } else {
+      EXPECT_THROW(session.get(mobile("/x"), headers(), limits), HttpError) << c.what;
+    }
+  }
+}
+
+TEST_F(HttpSessionTest, JsonPagesHaveATotalTimeLimitAudioHasNone) {
+  HttpOptions o = options();
+  o.json_page.total_time = 1s;
+  o.retry.max_attempts = 1;  // a time-out may pass: here one attempt shows the limit
+  HttpSession session(o, stop.get_token());
+  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  // Five bytes a second never trips the low-speed rule; the body takes 3 s.
+  sim::Reply dripping = text_reply(R"({"data": {"maxPageId": 1}})");
+  dripping.drip = 120ms;
+  answer(dripping);
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { client.album_search("x", std::nullopt); },
+           [&] { client.album_track_page("1", 1); }}) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(call(), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+  }
+  EXPECT_EQ(client.fetch_audio(mobile("/a")).body, dripping.body);
 }
 
 }  // namespace

@@ -37,13 +37,16 @@ class DownloadTest : public AppFixture {
                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n.
+    // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n
+    // (a 3xx without Location); "/empty/<name>" answers 200 without a body.
     platform().set_handler([](const sim::Request& request) -> std::optional<sim::Reply> {
       sim::Reply reply;
       reply.content_type = "audio/mpeg";
       if (request.path.rfind("/status/", 0) == 0) {
         reply.status = std::stoi(request.path.substr(8));
         reply.body = "error page";
+      } else if (request.path.rfind("/empty/", 0) == 0) {
+        reply.body.clear();
       } else if (request.path.rfind("/short/", 0) == 0) {
         reply.body = std::string(50000, 'x');
         reply.cut_after = 100;
@@ -140,8 +143,10 @@ TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {
     std::string blocked_name;  // a folder in the way of the file's name
     int requests;              // a failure that may pass is tried five times in all
   };
-  for (const Case& c : std::vector<Case>{{"/status/404", "", 1}, {"/status/500", "", 5}, {"/short/x", "", 5},
-                                         {"/audio/blocked", "blocked.mp3", 1}}) {
+  for (const Case& c : std::vector<Case>{{"/status/404", "", 1}, {"/status/500", "", 5},
+                                         {"/status/204", "", 1}, {"/status/304", "", 1},
+                                         {"/status/302", "", 1}, {"/empty/x", "", 1},
+                                         {"/short/x", "", 5}, {"/audio/blocked", "blocked.mp3", 1}}) {
     SCOPED_TRACE(c.failing_path);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
