@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "app/paint_coalescer.h"
 #include "app/progress_look.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
@@ -77,7 +76,6 @@ void MainWindow::create_widgets() {
   treeview1_->header()->resizeSection(1, 200);
   no_scroll_bars(treeview1_);
   connect(treeview1_, &ResultsTree::doubleClickedAnywhere, this, &MainWindow::resultsDoubleClicked);
-  tree_paint_ = new PaintCoalescer(treeview1_);
 
   listbox1_ = place(new TrackList(this), "Listbox1", 539, 116, 370, 299);
   listbox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -111,10 +109,7 @@ void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(q
 void MainWindow::clear_list() { treeview1_->clear(); }
 
 void MainWindow::append_row(const ResultRow& row) {
-  tree_paint_->hold();
-  auto* item = new QTreeWidgetItem(treeview1_, QStringList{qt(row.title), qt(row.id)});
-  item->setTextAlignment(0, Qt::AlignCenter);
-  item->setTextAlignment(1, Qt::AlignCenter);
+  treeview1_->append_row(qt(row.title), qt(row.id));
 }
 
 std::vector<ResultRow> MainWindow::selected_rows() const {

@@ -15,7 +15,6 @@ class QPushButton;
 
 namespace quorvane {
 
-class PaintCoalescer;
 class ResultsTree;
 class TrackList;
 
@@ -71,7 +70,6 @@ class MainWindow : public QWidget {
   TrackList* listbox1_ = nullptr;
   TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
-  PaintCoalescer* tree_paint_ = nullptr;
   int newest_action_ = 0;
 };
 

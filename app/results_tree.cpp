@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include "app/paint_coalescer.h"
+
 namespace quorvane {
 namespace {
 
@@ -13,11 +15,65 @@ bool is_left_double_click(const QEvent* event) {
 
 }  // namespace
 
+void ResultsTree::append_row(const QString& title, const QString& id) {
+  paint_->hold();
+  auto* item = new QTreeWidgetItem(QStringList{title, id});
+  item->setTextAlignment(0, Qt::AlignCenter);
+  item->setTextAlignment(1, Qt::AlignCenter);
+  addTopLevelItem(item);
+}
+
+// Runs the layout held back for this frame, and any that Qt has pending,
+// for as long as it lives: what the user points at and what a caller asks
+// about must include every row that has arrived.
+class ResultsTree::ExactLayout {
+ public:
+  explicit ExactLayout(const ResultsTree& tree) : tree_(const_cast<ResultsTree&>(tree)) {
+    ++tree_.exact_layout_;
+    if (tree_.layout_pending_) {
+      tree_.layout_pending_ = false;
+      tree_.QTreeWidget::doItemsLayout();
+    }
+  }
+  ~ExactLayout() { --tree_.exact_layout_; }
+  ExactLayout(const ExactLayout&) = delete;
+  ExactLayout& operator=(const ExactLayout&) = delete;
+
+ private:
+  ResultsTree& tree_;
+};
+
 ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
   header()->viewport()->installEventFilter(this);
+  paint_ = new PaintCoalescer(this, [this] { const ExactLayout exact(*this); });
+}
+
+void ResultsTree::doItemsLayout() {
+  if (exact_layout_ == 0 && paint_ && paint_->holding()) {
+    layout_pending_ = true;
+    return;
+  }
+  layout_pending_ = false;
+  QTreeWidget::doItemsLayout();
+}
+
+QModelIndex ResultsTree::indexAt(const QPoint& point) const {
+  const ExactLayout exact(*this);
+  return QTreeWidget::indexAt(point);
+}
+
+QRect ResultsTree::visualRect(const QModelIndex& index) const {
+  const ExactLayout exact(*this);
+  return QTreeWidget::visualRect(index);
+}
+
+void ResultsTree::keyPressEvent(QKeyEvent* event) {
+  const ExactLayout exact(*this);
+  QTreeWidget::keyPressEvent(event);
 }
 
 void ResultsTree::mousePressEvent(QMouseEvent* event) {
+  const ExactLayout exact(*this);
   if (!indexAt(event->position().toPoint()).isValid()) {
     event->accept();
     return;
@@ -26,7 +82,10 @@ void ResultsTree::mousePressEvent(QMouseEvent* event) {
 }
 
 void ResultsTree::mouseDoubleClickEvent(QMouseEvent* event) {
-  QTreeWidget::mouseDoubleClickEvent(event);
+  {
+    const ExactLayout exact(*this);
+    QTreeWidget::mouseDoubleClickEvent(event);
+  }
   if (event->button() == Qt::LeftButton) {
     emit doubleClickedAnywhere();
   }
