@@ -53,9 +53,14 @@ struct Request {
   // How many requests for this server and target arrived so far, this one
   // included: 1 for the first, 2 for its first retry, and so on.
   int attempt = 0;
+  std::chrono::steady_clock::time_point received_at{};
 };
 
 // nullopt: the catalogue answers.
 using Handler = std::function<std::optional<Reply>(const Request&)>;
+
+// Told on a server thread once the last byte of an answer has gone to the
+// socket, with the answer's status and body length (before any compression).
+using AnswerObserver = std::function<void(const Request&, int status, std::size_t bytes)>;
 
 }  // namespace quorvane::sim

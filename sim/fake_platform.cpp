@@ -53,6 +53,7 @@ Request record_of(std::string server, const httplib::Request& request) {
   }
   record.remote_addr = request.remote_addr;
   record.remote_port = request.remote_port;
+  record.received_at = std::chrono::steady_clock::now();
   return record;
 }
 
@@ -68,8 +69,10 @@ void configure(httplib::Server& server) {
   };
 }
 
-int bind_loopback(httplib::Server& server, const char* name) {
-  const int port = server.bind_to_any_port(kLoopback);
+int bind_loopback(httplib::Server& server, const char* name, int wanted_port) {
+  const int port = wanted_port == 0 ? server.bind_to_any_port(kLoopback)
+                   : server.bind_to_port(kLoopback, wanted_port) ? wanted_port
+                                                                   : -1;
   if (port <= 0) {
     throw std::runtime_error(std::string("fake platform: cannot bind the ") + name + " server");
   }
@@ -79,7 +82,8 @@ int bind_loopback(httplib::Server& server, const char* name) {
 }  // namespace
 
 struct FakePlatform::Impl {
-  explicit Impl(Options options) : catalogue(std::move(options.catalogue)) {
+  explicit Impl(Options options)
+      : catalogue(std::move(options.catalogue)), on_answer_sent(std::move(options.on_answer_sent)) {
     if (options.web_https) {
       TlsIdentity identity = make_loopback_tls_identity();
       ca = std::make_unique<TempFile>("quorvane-sim-ca-", ".pem", identity.ca_pem);
@@ -96,8 +100,8 @@ struct FakePlatform::Impl {
     mobile = std::make_unique<httplib::Server>();
     serve_as(*web, "web");
     serve_as(*mobile, "mobile");
-    web_port = bind_loopback(*web, "web");
-    mobile_port = bind_loopback(*mobile, "mobile");
+    web_port = bind_loopback(*web, "web", options.web_port);
+    mobile_port = bind_loopback(*mobile, "mobile", options.mobile_port);
     web_scheme = options.web_https ? "https" : "http";
     // Last, so nothing can leave a thread running if an earlier step throws.
     web_thread = std::jthread([this] { web->listen_after_bind(); });
@@ -152,7 +156,15 @@ struct FakePlatform::Impl {
       shut_down_connection(request.server == "web" ? web_port : mobile_port, request.remote_port);
       return;
     }
-    write_reply(*reply, response, stop);
+    std::function<void()> sent;
+    if (on_answer_sent) {
+      const int status = reply_status(*reply);
+      const std::size_t bytes = reply->generated_size > 0 ? reply->generated_size : reply->body.size();
+      sent = [this, request = std::move(request), status, bytes] {
+        on_answer_sent(request, status, bytes);
+      };
+    }
+    write_reply(*reply, response, stop, std::move(sent));
   }
 
   std::string mobile_base() const {
@@ -160,6 +172,7 @@ struct FakePlatform::Impl {
   }
 
   const Catalogue catalogue;
+  const AnswerObserver on_answer_sent;
   StopSignal stop;
   std::unique_ptr<TempFile> ca;
   std::unique_ptr<httplib::Server> web;

@@ -20,6 +20,10 @@ class FakePlatform {
   struct Options {
     bool web_https = true;
     Catalogue catalogue = demo_catalogue();
+    AnswerObserver on_answer_sent{};
+    // 0: a free port; a program built with fixed bases needs fixed ones.
+    int web_port = 0;
+    int mobile_port = 0;
   };
 
   FakePlatform();

@@ -11,22 +11,33 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-int status_of(const Reply& reply) {
-  return !reply.location.empty() && reply.status == 200 ? 302 : reply.status;
-}
-
 // Bytes past `limit` are never sent: returning false there makes httplib
 // close the connection short of the announced length.
 std::size_t sendable(std::size_t offset, std::size_t length, std::size_t limit) {
   return offset >= limit ? 0 : std::min({length, limit - offset, kChunk});
 }
 
+// Runs `sent` after the write that completes the body.
+bool write_part(httplib::DataSink& sink, const char* data, std::size_t offset, std::size_t n,
+                std::size_t total, const std::function<void()>& sent) {
+  if (!sink.write(data, n)) {
+    return false;
+  }
+  if (sent && offset + n == total) {
+    sent();
+  }
+  return true;
+}
+
 void send_body(std::string body, const Reply& reply, httplib::Response& response,
-               const StopSignal& stop) {
+               const StopSignal& stop, std::function<void()> sent) {
   body.erase(0, std::min(reply.offset, body.size()));
   const std::size_t total = body.size();
   if (total == 0) {
     response.set_content(std::string(), reply.content_type);
+    if (sent) {
+      sent();
+    }
     return;
   }
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
@@ -34,25 +45,27 @@ void send_body(std::string body, const Reply& reply, httplib::Response& response
   const std::chrono::milliseconds drip = reply.drip;
   response.set_content_provider(
       total, reply.content_type,
-      [shared, limit, drip, &stop](std::size_t offset, std::size_t length,
-                                   httplib::DataSink& sink) {
+      [shared, limit, total, drip, &stop, sent = std::move(sent)](
+          std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::size_t n = sendable(offset, length, limit);
         if (drip.count() > 0 && n > 0) {
           n = 1;
           if (offset > 0 && stop.wait_for(drip)) return false;
         }
-        return n > 0 && !stop.triggered() && sink.write(shared->data() + offset, n);
+        return n > 0 && !stop.triggered() &&
+               write_part(sink, shared->data() + offset, offset, n, total, sent);
       });
 }
 
-void send_generated(const Reply& reply, httplib::Response& response, const StopSignal& stop) {
+void send_generated(const Reply& reply, httplib::Response& response, const StopSignal& stop,
+                    std::function<void()> sent) {
   const std::size_t first = std::min(reply.offset, reply.generated_size);
   const std::size_t total = reply.generated_size - first;
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
   response.set_content_provider(
       total, reply.content_type,
-      [first, limit, &stop, chunk = std::string()](std::size_t offset, std::size_t length,
-                                                   httplib::DataSink& sink) mutable {
+      [first, limit, total, &stop, sent = std::move(sent), chunk = std::string()](
+          std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
         const std::size_t n = sendable(offset, length, limit);
         if (n == 0 || stop.triggered()) {
           return false;
@@ -65,18 +78,23 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
           std::copy_n(frame.data() + in_frame, take, chunk.data() + filled);
           filled += take;
         }
-        return sink.write(chunk.data(), n);
+        return write_part(sink, chunk.data(), offset, n, total, sent);
       });
 }
 
 }  // namespace
 
-void write_reply(const Reply& reply, httplib::Response& response, const StopSignal& stop) {
+int reply_status(const Reply& reply) {
+  return !reply.location.empty() && reply.status == 200 ? 302 : reply.status;
+}
+
+void write_reply(const Reply& reply, httplib::Response& response, const StopSignal& stop,
+                 std::function<void()> sent) {
   if (reply.stall.count() > 0 && stop.wait_for(reply.stall)) {
     response.status = 503;  // shutting down; the client is not waited for
     return;
   }
-  response.status = status_of(reply);
+  response.status = reply_status(reply);
   if (!reply.location.empty()) {
     response.set_header("Location", reply.location);
   }
@@ -84,12 +102,12 @@ void write_reply(const Reply& reply, httplib::Response& response, const StopSign
     response.set_header(name, value);
   }
   if (reply.generated_size > 0) {
-    send_generated(reply, response, stop);
+    send_generated(reply, response, stop, std::move(sent));
   } else if (reply.gzip) {
     response.set_header("Content-Encoding", "gzip");
-    send_body(gzip_compress(reply.body), reply, response, stop);
+    send_body(gzip_compress(reply.body), reply, response, stop, std::move(sent));
   } else {
-    send_body(reply.body, reply, response, stop);
+    send_body(reply.body, reply, response, stop, std::move(sent));
   }
 }
 
