@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/http_session.h"
+#include "platform/huge_pages.h"
 
 namespace quorvane {
 
@@ -28,7 +29,13 @@ void append_body(std::string& body, std::string_view chunk, std::int64_t announc
     throw HttpError("answer of " + url + " is larger than " + std::to_string(max_body) +
                     " bytes");
   }
-  body.reserve(body_room(body.size(), body.capacity(), chunk.size(), announced, max_body));
+  const std::size_t room = body_room(body.size(), body.capacity(), chunk.size(), announced, max_body);
+  if (room > body.capacity()) {
+    body.reserve(room);
+    // Fresh room, none of it touched yet: a track fills it far faster in
+    // huge pages than in 4 KiB ones.
+    prefer_huge_pages(body.data(), body.capacity());
+  }
   body.append(chunk);
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 // A stop request must end a transfer at once, not at libcurl's next timer.
 constexpr int kPollMillis = 100;
+// libcurl reads 16 KiB at a time by default: a 200 MiB track would take
+// 12,800 rounds of poll, read and callback.
+constexpr long kReceiveBuffer = 512L * 1024;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -171,6 +174,7 @@ struct HttpSession::Impl {
           "low-speed time");
     check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_time.count())),
           "total time-out");
+    check(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer), "receive buffer");
     check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, list), "headers");
     check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body), "body callback");
     check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "body callback");
