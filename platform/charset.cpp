@@ -74,16 +74,21 @@ std::string decode_to_utf8(std::string_view body, std::string_view content_type)
     const int error = errno;
     out.append(chunk.data(), chunk.size() - dst_left);
     if (rc != static_cast<size_t>(-1) || error == E2BIG) continue;
-    // EILSEQ or an incomplete sequence at the end: replace one byte, go on.
+    // A bad or incomplete sequence: replace it and step over one byte. Some
+    // decoders report it only after consuming all input; then nothing is left.
     out += kReplacement;
-    ++in;
-    --in_left;
+    if (in_left > 0) {
+      ++in;
+      --in_left;
+    }
   }
   char* dst = chunk.data();
   size_t dst_left = chunk.size();
   iconv(raw, nullptr, nullptr, &dst, &dst_left);
   out.append(chunk.data(), chunk.size() - dst_left);
-  return out;
+  // Not every decoder yields valid UTF-8 (UCS-4 above U+10FFFF, aliases of
+  // UTF-8 that pass bytes through), and the answer must be.
+  return valid_utf8(out);
 }
 
 }  // namespace quorvane

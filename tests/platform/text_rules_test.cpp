@@ -52,6 +52,12 @@ TEST(PlatformUrls, AlbumIdCannotInjectQueryParameters) {
   EXPECT_EQ(url.find('#'), std::string::npos);
 }
 
+std::string replacements(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "\xef\xbf\xbd";
+  return out;
+}
+
 TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
   struct Case {
     std::string body, content_type, expected;
@@ -66,6 +72,12 @@ TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
       {"a\xc3", "application/json; charset=utf-8", "a\xef\xbf\xbd"},
       {"a\xffz", "application/json; charset=no-such-charset", "a\xef\xbf\xbdz"},
       {"\xd3\xd0\xff", "application/json; charset=gbk", "有\xef\xbf\xbd"},
+      // Decoders that report a bad byte only after consuming all input.
+      {"\x0e", "application/json; charset=ISO-2022-CN-EXT", "\xef\xbf\xbd"},
+      // Decoders whose output is not valid UTF-8 by itself.
+      {std::string("\0\0\0A\x7f\xff\xff\xff\0\0\0B", 12), "application/json; charset=UCS-4",
+       "A" + replacements(6) + "B"},
+      {"a\xf4\x90\x80\x80z", "application/json; charset=ISO-10646/UTF8/", "a" + replacements(4) + "z"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_to_utf8(c.body, c.content_type), c.expected) << c.content_type;
