@@ -1,16 +1,18 @@
 #include "platform/json_answer.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/charset.h"
+#include "platform/json_document.h"
 
 namespace quorvane {
 
 nlohmann::json parse_json_answer(const HttpResponse& response, const std::string& url) {
   try {
-    return nlohmann::json::parse(decode_to_utf8(response.body, response.content_type));
-  } catch (const nlohmann::json::parse_error& error) {
+    return parse_json_document(decode_to_utf8(response.body, response.content_type));
+  } catch (const JsonTextError& error) {
     throw std::runtime_error("answer of " + url + " is not JSON: " + error.what());
   }
 }
@@ -35,14 +37,16 @@ const nlohmann::json& array_member(const nlohmann::json& object, const char* key
 }
 
 std::int64_t page_count(const nlohmann::json& value, const char* key) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) {
+  using limits = std::numeric_limits<std::int64_t>;
+  if (value.is_number_unsigned()) {
+    return static_cast<std::int64_t>(
+        std::min(value.get<std::uint64_t>(), static_cast<std::uint64_t>(limits::max())));
+  }
+  if (value.is_number_integer()) {
     return value.get<std::int64_t>();
   }
-  if (value.is_number_unsigned()) {
-    const auto count = value.get<std::uint64_t>();
-    if (count <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return static_cast<std::int64_t>(count);
-    }
+  if (is_big_integer(value)) {
+    return big_integer_digits(value).front() == '-' ? limits::min() : limits::max();
   }
   throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + value.dump());
 }

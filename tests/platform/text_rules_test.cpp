@@ -2,10 +2,13 @@
 // charset decoding and page counts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/charset.h"
 #include "platform/json_answer.h"
+#include "platform/json_document.h"
 #include "platform/percent_encoding.h"
 #include "platform/platform_urls.h"
 
@@ -84,20 +87,66 @@ TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
   }
 }
 
-TEST(PageCount, OnlyJsonIntegersCount) {
-  EXPECT_EQ(page_count(nlohmann::json::parse("3"), "totalPage"), 3);
-  EXPECT_EQ(page_count(nlohmann::json::parse("0"), "totalPage"), 0);
-  EXPECT_EQ(page_count(nlohmann::json::parse("-2"), "totalPage"), -2);
-  for (const char* bad : {"3.0", "\"3\"", "null", "true", "[3]", "1e2", "18446744073709551615"}) {
-    EXPECT_THROW(page_count(nlohmann::json::parse(bad), "totalPage"), std::runtime_error) << bad;
+TEST(PageCount, EveryJsonIntegerCountsOthersFail) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const std::vector<std::pair<std::string, std::int64_t>> counts = {
+      {"3", 3},
+      {"0", 0},
+      {"-2", -2},
+      {"9223372036854775807", most},
+      // Beyond the walkable range: more pages than can ever be walked, or none.
+      {"9223372036854775808", most},
+      {"18446744073709551615", most},
+      {"1000000000000000000000000000000", most},
+      {"-9223372036854775809", least},
+      {"-1000000000000000000000000000000", least},
+  };
+  for (const auto& [text, count] : counts) {
+    EXPECT_EQ(page_count(parse_json_document(text), "totalPage"), count) << text;
+  }
+  for (const char* bad : {"3.0", "1e2", "1e30", "-1E30", "1.5", "\"3\"", "null", "true", "[3]"}) {
+    EXPECT_THROW(page_count(parse_json_document(bad), "totalPage"), std::runtime_error) << bad;
+  }
+}
+
+std::string nested(const std::string& open, const std::string& close, std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += "1";
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(JsonAnswer, NestingBeyondTheLimitIsNoAnswer) {
+  HttpResponse response;
+  struct Case {
+    std::string body;
+    bool parses;
+  };
+  const std::vector<Case> cases = {
+      {nested("[", "]", kMaxJsonDepth), true},
+      {nested("{\"a\":", "}", kMaxJsonDepth), true},
+      {nested("[", "]", kMaxJsonDepth + 1), false},
+      {nested("{\"a\":", "}", kMaxJsonDepth + 1), false},
+      // A title that overflowed the worker's stack when shown: 150,000 levels.
+      {R"({"docs":[{"id":1,"title":)" + nested("[", "]", 150'000) + "}]}", false},
+  };
+  for (const Case& c : cases) {
+    response.body = c.body;
+    if (c.parses) {
+      EXPECT_EQ(parse_json_answer(response, "u").dump(), c.body);
+    } else {
+      EXPECT_THROW(parse_json_answer(response, "u"), std::runtime_error) << c.body.substr(0, 40);
+    }
   }
 }
 
 TEST(JsonAnswer, ParsesWholeBodyOrFails) {
   HttpResponse response;
-  response.body = R"({"a": 9007199254740993})";
-  EXPECT_EQ(parse_json_answer(response, "u")["a"].dump(), "9007199254740993");
-  for (const char* bad : {"", "<html>", "{\"a\":1} trailing", "{\"a\":"}) {
+  response.body = R"({"a": 9007199254740993, "b": [true, null, "x", -1.5], "a": 2})";
+  EXPECT_EQ(parse_json_answer(response, "u").dump(), R"({"a":2,"b":[true,null,"x",-1.5]})");
+  for (const char* bad : {"", "<html>", "{\"a\":1} trailing", "{\"a\":", "[1,]", "{\"a\" 1}"}) {
     response.body = bad;
     EXPECT_THROW(parse_json_answer(response, "u"), std::runtime_error) << bad;
   }
