@@ -96,6 +96,16 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
     }
 
     if (ranged && response.status == 206) {
+      // A 206 without a length that ends early looks complete to the transfer.
+      if (static_cast<std::int64_t>(response.body.size()) != resume->complete_length) {
+        resume.reset();
+        response.body.clear();
+        if (last) {
+          throw HttpError("GET " + url + ": the rest of the body ended early", HttpFailure::broken);
+        }
+        wait_before(attempt + 1, scheduled_wait(attempt + 1), RetryCause::connection_broken, 0, url);
+        continue;
+      }
       response.status = 200;
       response.content_range.clear();
       response.content_length = static_cast<std::int64_t>(response.body.size());

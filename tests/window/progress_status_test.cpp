@@ -135,6 +135,48 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   EXPECT_EQ(platform().requests().size(), 1u + 4u) << "3 tracks, track 2 twice more";
 }
 
+// The demo's two flaky albums, listed and downloaded as a user would.
+TEST_F(ProgressStatusTest, FlakyDemoAlbumsDownloadCompletely) {
+  struct Case {
+    const char* album;
+    int tracks;
+    std::vector<std::string> audio_requests;  // path and Range of each audio request, in order
+  };
+  const std::vector<Case> cases = {
+      {"20250007", 6, {"1", "2", "2", "2", "3", "4", "5", "5", "5", "6"}},
+      {"20250008", 3, {"1", "2", "2 bytes=20971520-", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.album);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    type_into("Entry2", std::string("https://www.quorvane.com/album/") + c.album);
+    click("Button3");
+    ASSERT_TRUE(wait_for_workers());
+    ASSERT_EQ(entries("Listbox1").size(), static_cast<std::size_t>(c.tracks));
+    auto* list = widget<QListWidget>("Listbox1");
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->visualItemRect(list->item(0)).isEmpty(); }, 5000));
+    list->selectAll();
+    platform().clear_requests();
+    type_into("Entry3", path_to_utf8(folder_));
+    click("Button2");
+    ASSERT_TRUE(wait_for_workers(60000));
+    EXPECT_EQ(bar_text(), "下载完成 共" + std::to_string(c.tracks) + "首");
+    std::vector<std::string> audio_requests;
+    for (const sim::Request& r : platform().requests()) {
+      const auto range = r.headers.find("range");
+      std::string track = r.path.substr(r.path.rfind('/') + 1);
+      track.resize(track.size() - 4);
+      audio_requests.push_back(track + (range == r.headers.end() ? "" : " " + range->second));
+    }
+    EXPECT_EQ(audio_requests, c.audio_requests);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) files += entry.path().extension() == ".mp3";
+    EXPECT_EQ(files, static_cast<std::size_t>(c.tracks));
+  }
+  EXPECT_EQ(fs::file_size(folder_ / path_from_utf8("第2集 大型音频 断点续传.mp3")), 48u * 1024 * 1024);
+}
+
 TEST_F(ProgressStatusTest, ClosingTheWindowEndsARetryWaitAtOnce) {
   platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> {
     sim::Reply busy = status_reply(503);
