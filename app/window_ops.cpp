@@ -73,7 +73,9 @@ void WindowOps::set_status(const ProgressStatus& status) {
     return;
   }
   last_detail_ = now;
-  handoff_.call([w = &window_, action = action_, status] { w->show_status(action, status); });
+  // Posted like the bar's value: a text the window has not shown yet is
+  // worth nothing once a newer one comes.
+  handoff_.post_latest(status_, [w = &window_, action = action_, status] { w->show_status(action, status); });
 }
 
 }  // namespace quorvane

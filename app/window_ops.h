@@ -36,6 +36,7 @@ class WindowOps : public WidgetOps {
   std::chrono::steady_clock::time_point last_progress_{};
   std::chrono::steady_clock::time_point last_detail_{};
   std::shared_ptr<LatestSlot> progress_ = std::make_shared<LatestSlot>();
+  std::shared_ptr<LatestSlot> status_ = std::make_shared<LatestSlot>();
 };
 
 }  // namespace quorvane

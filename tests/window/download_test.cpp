@@ -106,7 +106,9 @@ TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
   EXPECT_EQ(log(), "> 启动成功！\n> 0个任务正在下载\n");
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(platform().requests().empty());
-  EXPECT_EQ(widget<QProgressBar>("Progressbar1")->value(), widget<QProgressBar>("Progressbar1")->maximum());
+  // The bar's value is posted: it may arrive after its worker has ended.
+  auto* bar = widget<QProgressBar>("Progressbar1");
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
 }
 
 TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
@@ -123,7 +125,7 @@ TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
   EXPECT_EQ(files_in(folder_), (std::set<std::string>{"第1集_上_ 开始.mp3", "song.mp3.mp3"}));
   EXPECT_EQ(read_file(folder_ / path_from_utf8("第1集_上_ 开始.mp3")), "audio of /audio/1");
   auto* bar = widget<QProgressBar>("Progressbar1");
-  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
 }
 
 TEST_F(DownloadTest, SameTitleTwiceKeepsBothAndAnEarlierFileIsReplaced) {
@@ -243,7 +245,9 @@ TEST_F(DownloadTest, ProgressBarFollowsTheMostRecentlyStartedAction) {
   // The finished download is older than the stalled search, which shows 0
   // and what it is doing.
   EXPECT_EQ(widget<QProgressBar>("Progressbar1")->value(), 0);
-  EXPECT_EQ(widget<QProgressBar>("Progressbar1")->text().toStdString(), "搜索 读取页数");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return widget<QProgressBar>("Progressbar1")->text().toStdString() == "搜索 读取页数"; }, 5000))
+      << widget<QProgressBar>("Progressbar1")->text().toStdString();
   window().close();
   app().shut_down();
 }

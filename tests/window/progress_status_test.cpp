@@ -35,6 +35,14 @@ class ProgressStatusTest : public AppFixture {
   std::string bar_text() { return bar()->text().toStdString(); }
   ProgressState bar_state() { return static_cast<ProgressState>(bar()->property("progressState").toInt()); }
 
+  // Every worker has ended and the bar shows how: its texts are posted, so
+  // the last one may arrive after its worker is gone.
+  bool wait_for_end(int timeout_ms = 20000) {
+    return wait_for_workers(timeout_ms) && QTest::qWaitFor([&] {
+             return bar_state() == ProgressState::done || bar_state() == ProgressState::failed;
+           }, 5000);
+  }
+
   void download(const std::vector<std::string>& urls) {
     for (std::size_t i = 0; i < urls.size(); ++i) window().append_track({"t" + std::to_string(i), urls[i]});
     auto* list = widget<QListWidget>("Listbox1");
@@ -105,7 +113,7 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
     widget<QListWidget>("Listbox2")->clear();
     const std::string log_before = log();
     c.start();
-    ASSERT_TRUE(wait_for_workers());
+    ASSERT_TRUE(wait_for_end());
     EXPECT_EQ(bar_text(), c.text);
     EXPECT_EQ(bar_state(), ProgressState::failed);
     EXPECT_FALSE(bar()->styleSheet().isEmpty());
@@ -126,7 +134,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   download(urls);
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
   EXPECT_EQ(bar_text(), "下载 第2/3首：服务器错误 503，1秒后第1次重试");
-  ASSERT_TRUE(wait_for_workers());
+  ASSERT_TRUE(wait_for_end());
   EXPECT_EQ(bar_text(), "下载完成 共3首");
   EXPECT_EQ(bar_state(), ProgressState::done);
   EXPECT_TRUE(bar()->styleSheet().isEmpty());
@@ -152,7 +160,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumsDownloadCompletely) {
     fs::create_directories(folder_);
     type_into("Entry2", std::string("https://www.quorvane.com/album/") + c.album);
     click("Button3");
-    ASSERT_TRUE(wait_for_workers());
+    ASSERT_TRUE(wait_for_end());
     ASSERT_EQ(entries("Listbox1").size(), static_cast<std::size_t>(c.tracks));
     auto* list = widget<QListWidget>("Listbox1");
     ASSERT_TRUE(QTest::qWaitFor([list] { return !list->visualItemRect(list->item(0)).isEmpty(); }, 5000));
@@ -160,7 +168,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumsDownloadCompletely) {
     platform().clear_requests();
     type_into("Entry3", path_to_utf8(folder_));
     click("Button2");
-    ASSERT_TRUE(wait_for_workers(60000));
+    ASSERT_TRUE(wait_for_end(60000));
     EXPECT_EQ(bar_text(), "下载完成 共" + std::to_string(c.tracks) + "首");
     std::vector<std::string> audio_requests;
     for (const sim::Request& r : platform().requests()) {
