@@ -1,6 +1,7 @@
 #include "files/file_names.h"
 
 #include "files/device_names.h"
+#include "files/name_key.h"
 #include "files/utf8_text.h"
 
 namespace quorvane {
@@ -54,7 +55,7 @@ std::string mp3_file_name(std::string_view title_utf8) { return numbered_mp3_fil
 
 std::string RunFileNames::claim(std::string_view title_utf8) {
   std::string name = mp3_file_name(title_utf8);
-  for (int number = 2; !taken_keys_.insert(windows_name_key(name)).second; ++number) {
+  for (int number = 2; !taken_keys_.insert(file_system_name_key(name)).second; ++number) {
     name = numbered_mp3_file_name(title_utf8, " (" + std::to_string(number) + ")");
   }
   return name;

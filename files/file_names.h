@@ -16,7 +16,8 @@ inline constexpr std::size_t max_file_name_bytes = 255;
 std::string mp3_file_name(std::string_view title_utf8);
 
 // Names already written by one download run; a repeated name (compared without
-// regard to case, as Windows does) gets " (2)", " (3)", ... before ".mp3".
+// regard to case, as the file systems of Windows do) gets " (2)", " (3)", ...
+// before ".mp3".
 class RunFileNames {
  public:
   // Returns the file name (UTF-8) for the track and keeps it as taken.

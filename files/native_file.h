@@ -12,7 +12,8 @@ namespace quorvane::native {
 // A file open for writing; closed when destroyed.
 class NativeFile {
  public:
-  // Creates the file exclusively; nullopt when something of that name exists.
+  // Creates a temporary file exclusively, hidden on Windows (its leading "."
+  // hides it elsewhere); nullopt when something of that name exists.
   static std::optional<NativeFile> create_new(const std::filesystem::path& path);
 
   NativeFile(NativeFile&& other) noexcept;
@@ -41,7 +42,9 @@ class NativeFile {
   std::filesystem::path path_;
 };
 
-// Renames `from` to `to`, replacing an existing file `to` in one step.
+// Renames `from` to `to`, replacing an existing file `to` in one step; `to`
+// is not hidden afterwards. On Windows a `to` that another program holds for a
+// moment is tried again for about a second.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes a file if it exists; never throws (used while cleaning up).

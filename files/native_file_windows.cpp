@@ -22,7 +22,7 @@ namespace {
 std::optional<NativeFile> NativeFile::create_new(const std::filesystem::path& path) {
   const std::wstring name = windows::extended_length_path(path);
   // No sharing while it is written; CREATE_NEW never opens what is already there.
-  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::nullopt;
@@ -53,8 +53,26 @@ void NativeFile::close(bool flush_to_disk) {
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::wstring source = windows::extended_length_path(from);
   const std::wstring target = windows::extended_length_path(to);
-  if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fail("cannot rename " + path_to_utf8(from) + " to", to, GetLastError());
+  // The attributes go along with the rename, and the track must not stay hidden.
+  const DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) fail("cannot look at", from, GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+    const DWORD visible = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+    if (!SetFileAttributesW(source.c_str(), visible == 0 ? FILE_ATTRIBUTE_NORMAL : visible)) {
+      fail("cannot unhide", from, GetLastError());
+    }
+  }
+  // A virus scanner, the search indexer or a sync client may hold the old file
+  // for a moment; beyond about a second it is not momentary.
+  constexpr int attempts = 10;
+  DWORD pause_ms = 10;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!held || attempt == attempts) fail("cannot rename " + path_to_utf8(from) + " to", to, error);
+    Sleep(pause_ms);
+    pause_ms = std::min<DWORD>(pause_ms * 2, 200);
   }
 }
 

@@ -69,16 +69,6 @@ void append_encoded(std::string& out, std::uint32_t cp) {
   }
 }
 
-std::uint32_t windows_upper(std::uint32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 0x20U;
-  if (cp >= 0xE0U && cp <= 0xFEU && cp != 0xF7U) return cp - 0x20U;  // à..þ, not ÷
-  if (cp == 0xFFU) return 0x178U;                                    // ÿ -> Ÿ
-  if (cp >= 0x3B1U && cp <= 0x3C9U) return cp == 0x3C2U ? 0x3A3U : cp - 0x20U;  // α..ω, final ς -> Σ
-  if (cp >= 0x430U && cp <= 0x44FU) return cp - 0x20U;               // а..я
-  if (cp >= 0x450U && cp <= 0x45FU) return cp - 0x50U;               // ѐ..џ
-  return cp;
-}
-
 }  // namespace
 
 std::string valid_utf8(std::string_view text) {
@@ -105,22 +95,23 @@ std::string_view utf8_prefix(std::string_view valid_text, std::size_t max_bytes)
   return valid_text.substr(0, end);
 }
 
-std::string windows_name_key(std::string_view valid_text) {
-  std::string key;
-  key.reserve(valid_text.size());
+std::u32string utf8_code_points(std::string_view valid_text) {
+  std::u32string code_points;
+  code_points.reserve(valid_text.size());
   std::size_t at = 0;
   while (at < valid_text.size()) {
-    std::size_t length = sequence_length(valid_text, at);
-    if (length == 0) length = 1;  // not expected for valid input; keep the byte as it is
-    const std::string_view sequence = valid_text.substr(at, length);
-    if (length == 1 && static_cast<unsigned char>(sequence[0]) >= 0x80U) {
-      key += sequence;
-    } else {
-      append_encoded(key, windows_upper(decode(sequence)));
+    const std::size_t length = sequence_length(valid_text, at);
+    if (length == 0) {  // not expected for valid text
+      code_points.push_back(U'\uFFFD');
+      ++at;
+      continue;
     }
+    code_points.push_back(static_cast<char32_t>(decode(valid_text.substr(at, length))));
     at += length;
   }
-  return key;
+  return code_points;
 }
+
+void append_utf8(std::string& out, char32_t code_point) { append_encoded(out, code_point); }
 
 }  // namespace quorvane

@@ -17,10 +17,8 @@ std::string valid_utf8(std::string_view text);
 // character boundary.
 std::string_view utf8_prefix(std::string_view valid_text, std::size_t max_bytes);
 
-// A key under which names that Windows treats as the same file compare equal.
-// Windows compares names by upper-casing them; we do the same with simple
-// one-to-one upper-casing of ASCII, Latin-1 Supplement, Greek and Cyrillic,
-// and leave every other character as it is (input must be valid UTF-8).
-std::string windows_name_key(std::string_view valid_text);
+// The code points of valid UTF-8 text, and one code point appended as UTF-8.
+std::u32string utf8_code_points(std::string_view valid_text);
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace quorvane

@@ -116,14 +116,21 @@ TEST(RunFileNames, NumbersRepeatedNamesIgnoringCase) {
   EXPECT_EQ(names.claim("CON"), "CON (2).mp3");
 }
 
-TEST(RunFileNames, FoldsLatinGreekAndCyrillicCase) {
+// Pairs that case-insensitive file systems take for one name; on Windows the
+// system's own upper case decides, elsewhere our table.
+TEST(RunFileNames, NumbersNamesThatDifferOnlyInCase) {
   const std::vector<std::pair<std::string, std::string>> same_names = {
-      {"\xC3\x89mile", "\xC3\xA9mile"},                      // Émile / émile
-      {"\xC5\xB8", "\xC3\xBF"},                              // Ÿ / ÿ
-      {"\xCE\xA9mega", "\xCF\x89mega"},                      // Ωmega / ωmega
-      {"\xCE\xA3", "\xCF\x82"},                              // Σ / final ς
+      {"\xC3\x89mile", "\xC3\xA9mile"},                          // Émile / émile
+      {"\xC5\xB8", "\xC3\xBF"},                                  // Ÿ / ÿ
+      {"\xCE\xA9mega", "\xCF\x89mega"},                          // Ωmega / ωmega
+      {"\xCE\xA3", "\xCF\x82"},                                  // Σ / final ς
       {"\xD0\x9F\xD1\x80\xD0\xB8", "\xD0\xBF\xD0\xA0\xD0\x98"},  // При / пРИ
-      {"\xD0\x81", "\xD1\x91"},                              // Ё / ё
+      {"\xD0\x81", "\xD1\x91"},                                  // Ё / ё
+      {"\xC4\x8C" "esk\xC3\xBD", "\xC4\x8D" "ESK\xC3\x9D"},      // Český / čESKÝ
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9"},  // Łódź / łÓDŹ
+      {"\xEF\xBC\xA1\xEF\xBC\xA2", "\xEF\xBD\x81\xEF\xBD\x82"},  // fullwidth ＡＢ / ａｂ
+      {"\xD4\xB1\xD6\x80", "\xD5\xA1\xD5\x90"},                  // Armenian Ար / աՐ
+      {"\xC7\x84", "\xC7\x86"},                                  // Ǆ / ǆ
   };
   for (const auto& [first, second] : same_names) {
     RunFileNames names;
@@ -133,6 +140,12 @@ TEST(RunFileNames, FoldsLatinGreekAndCyrillicCase) {
   RunFileNames names;
   EXPECT_EQ(names.claim("\xC3\x97"), "\xC3\x97.mp3");  // × has no lower case
   EXPECT_EQ(names.claim("\xC3\xB7"), "\xC3\xB7.mp3");  // ÷ has no upper case
+  EXPECT_EQ(names.claim("a"), "a.mp3");
+  EXPECT_EQ(names.claim("\xC3\xA1"), "\xC3\xA1.mp3");  // á is not a
+  EXPECT_EQ(names.claim("\xC3\x9F"), "\xC3\x9F.mp3");  // ß is not "ss"
+  EXPECT_EQ(names.claim("ss"), "ss.mp3");
+  EXPECT_EQ(names.claim("\xE4\xB8\xAD"), "\xE4\xB8\xAD.mp3");  // 中 and 仲 differ
+  EXPECT_EQ(names.claim("\xE4\xBB\xB2"), "\xE4\xBB\xB2.mp3");
 }
 
 TEST(RunFileNames, NumberedLongNamesStillFit) {

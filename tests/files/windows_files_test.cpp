@@ -2,6 +2,9 @@
 // user's system answers (run under Wine on our Linux machines).
 #include "files/atomic_file.h"
 #include "files/file_names.h"
+#include "files/name_key.h"
+#include "files/native_file.h"
+#include "files/utf8_text.h"
 #include "files/windows_long_path.h"
 #include "temp_folder.h"
 
@@ -9,8 +12,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvane {
@@ -71,6 +78,66 @@ TEST_F(WindowsFiles, FileHeldOpenIsLeftAsItWas) {
   CloseHandle(player);
   EXPECT_EQ(read_long(target), "old");
   EXPECT_EQ(listed_names(folder()), std::vector<std::wstring>{L"playing.mp3"});
+}
+
+// A virus scanner or the search indexer holding the old file for a moment
+// only delays the replacement.
+TEST_F(WindowsFiles, FileHeldForAMomentIsReplaced) {
+  const fs::path target = folder() / "scanned.mp3";
+  test::put_file(target, "old");
+  HANDLE scanner = CreateFileW(windows::extended_length_path(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  std::thread release([scanner] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    CloseHandle(scanner);
+  });
+  EXPECT_NO_THROW(write_file_atomically(target, "new"));
+  release.join();
+  EXPECT_EQ(read_long(target), "new");
+  EXPECT_EQ(listed_names(folder()), std::vector<std::wstring>{L"scanned.mp3"});
+}
+
+DWORD attributes_of(const fs::path& path) {
+  return GetFileAttributesW(windows::extended_length_path(path).c_str());
+}
+
+// Windows ignores the leading "." that hides a temporary file elsewhere; the
+// name here has none, so only the attribute can hide it.
+TEST_F(WindowsFiles, TemporaryFileIsHiddenAndTheTrackIsNot) {
+  const fs::path part = folder() / "track.part";
+  const fs::path track = folder() / "track.mp3";
+  std::optional<native::NativeFile> file = native::NativeFile::create_new(part);
+  ASSERT_TRUE(file);
+  EXPECT_NE(attributes_of(part) & FILE_ATTRIBUTE_HIDDEN, 0U);
+  file->write_all("audio");
+  file->close(false);
+  native::replace_file(part, track);
+  ASSERT_NE(attributes_of(track), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes_of(track) & FILE_ATTRIBUTE_HIDDEN, 0U);
+
+  const fs::path written = folder() / "written.mp3";
+  write_file_atomically(written, "audio");
+  ASSERT_NE(attributes_of(written), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes_of(written) & FILE_ATTRIBUTE_HIDDEN, 0U);
+}
+
+// Whatever the system's upper case takes for one name, our table does too
+// (it joins more: folding also joins the Kelvin sign and k, for one), so the
+// table alone would do where the system's upper case is not at hand.
+TEST(WindowsNameKey, TableJoinsEveryPairTheSystemJoins) {
+  std::map<std::string, std::pair<std::string, std::string>> first_by_system_key;  // text, folded
+  std::vector<std::string> split;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text;
+    append_utf8(text, c);
+    const std::string system_key = windows_upper_case(text);
+    const std::string folded = folded_name_key(text);
+    const auto [known, added] = first_by_system_key.try_emplace(system_key, text, folded);
+    if (!added && known->second.second != folded) split.push_back(known->second.first + " / " + text);
+  }
+  EXPECT_TRUE(split.empty()) << split.size() << " pairs, the first: " << (split.empty() ? "" : split.front());
 }
 
 TEST_F(WindowsFiles, NamesNearTheLimitWork) {
