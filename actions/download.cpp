@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "actions/action_errors.h"
+#include "actions/download_folder.h"
 #include "actions/progress_texts.h"
 #include "files/atomic_file.h"
 #include "files/file_names.h"
@@ -13,14 +14,10 @@
 namespace quorvane {
 namespace {
 
-// Entry3 names the download folder; empty means the working folder. A
-// relative folder is taken from the working folder too.
+// Entry3 names the download folder; empty means the working folder, a
+// leading "~" the home folder.
 std::filesystem::path download_folder(ActionContext& context) {
-  const std::string chosen = context.ui.entry3_text();
-  if (chosen.empty()) {
-    return context.working_folder;
-  }
-  return context.working_folder / path_from_utf8(chosen);
+  return download_folder_from_text(context.ui.entry3_text(), context.working_folder, user_home_folder());
 }
 
 // The bar names a failed write apart from a failed fetch.

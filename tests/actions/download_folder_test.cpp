@@ -1,0 +1,52 @@
+#include "actions/download_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DownloadFolder, TildeMeansTheHomeFolder) {
+  const fs::path working = "/work/here";
+  const fs::path home = "/home/user";
+  struct Case {
+    std::string text;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {"", working},
+      {"Music", working / "Music"},
+      {"/srv/music", "/srv/music"},
+      {"~", home},
+      {"~/", home},
+      {"~/Music", home / "Music"},
+      {"~/\xE9\x9F\xB3\xE4\xB9\x90/\xE4\xB8\x89\xE5\x9B\xBD", home / "\xE9\x9F\xB3\xE4\xB9\x90" / "\xE4\xB8\x89\xE5\x9B\xBD"},
+      {"~user/Music", working / "~user" / "Music"},  // another user's home is not looked up
+      {"~Music", working / "~Music"},
+      {"Music/~/a", working / "Music" / "~" / "a"},
+      {" ~/Music", working / " ~" / "Music"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_folder_from_text(c.text, working, home), c.expected) << c.text;
+  }
+}
+
+TEST(DownloadFolder, TildeWithoutAKnownHomeIsAnError) {
+  EXPECT_THROW(download_folder_from_text("~/Music", "/work", fs::path()), std::runtime_error);
+  EXPECT_EQ(download_folder_from_text("Music", "/work", fs::path()), fs::path("/work/Music"));
+}
+
+TEST(DownloadFolder, HomeComesFromTheEnvironment) {
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(user_home_folder(), fs::path(home));
+}
+
+}  // namespace
+}  // namespace quorvane
