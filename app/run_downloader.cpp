@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "app/downloader_app.h"
+#include "app/qt_chinese_texts.h"
 
 namespace quorvane {
 
 int run_downloader(const AppConfig& config) {
+  const QtChineseTexts qt_texts;
   DownloaderApp app(config);
   app.window().show();
   const int status = QApplication::exec();
