@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test; then the suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer,
-# each in a build folder of its own; then the file code under Windows
-# semantics (MinGW-w64 + Wine). Any failure or sanitizer report fails the run.
+# each in a build folder of its own; then, with MinGW-w64, a compile check of
+# platform/ and actions/ for Windows and the file code's tests under Wine. Any
+# failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +41,7 @@ build_and_test build/test ""
 build_and_test build/asan "address,undefined"
 build_and_test build/tsan "thread" concurrency platform_tests window_tests
 
-echo "=== Windows-semantics file tests ==="
+echo "=== Windows: compile check of platform/ and actions/, file tests under Wine ==="
 status=0
 scripts/windows_file_tests.sh build/windows-files || status=$?
 if [ "$status" -eq 77 ]; then

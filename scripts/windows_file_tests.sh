@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the file code (files/) and its tests with MinGW-w64 and runs them under
 # Wine, so that what our Windows users get (wide-character names, replacing a
-# file by rename, long paths) is tested on our Linux machines.
+# file by rename, long paths) is tested on our Linux machines. First it
+# compiles platform/ and actions/ for Windows too, against libcurl's headers
+# (nothing of them is linked or run), so a Windows-only line that does not
+# compile fails the run.
 #
 #   scripts/windows_file_tests.sh [build-dir]      (default: build/windows-files)
 #
@@ -98,11 +101,13 @@ started=$(now)
 if [[ -f $build_dir/CMakeCache.txt ]] && ! grep -q 'mingw-w64-x86_64.cmake' "$build_dir/CMakeCache.txt"; then
   fail "$build_dir holds a build that is not the MinGW one; give another folder"
 fi
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$repo" -B "$build_dir" -G Ninja -DQUORVANE_FILES_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >"$build_dir/configure.log" 2>&1 ||
-    { tail -20 "$build_dir/configure.log"; fail "cmake configure failed"; }
-fi
+cmake -S "$repo" -B "$build_dir" -G Ninja -DQUORVANE_FILES_ONLY=ON -DQUORVANE_CHECK_WINDOWS_COMPILE=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >"$build_dir/configure.log" 2>&1 ||
+  { tail -20 "$build_dir/configure.log"; fail "cmake configure failed"; }
+ninja -C "$build_dir" -j2 quorvane_platform quorvane_actions >"$build_dir/compile-check.log" 2>&1 ||
+  { grep -E -B2 -A8 'error|FAILED' "$build_dir/compile-check.log" | head -60; fail "platform/ or actions/ do not compile for Windows"; }
+echo "platform/ and actions/ compile for Windows ($(elapsed "$started"))"
+started=$(now)
 ninja -C "$build_dir" -j2 >"$build_dir/build.log" 2>&1 || { tail -40 "$build_dir/build.log"; fail "build failed"; }
 echo "Built in $(elapsed "$started")"
 
