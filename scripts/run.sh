@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the downloader (Release) and starts it; with --demo, starts the demo,
-# which talks to a platform simulator inside the same process.
+# which talks to a platform simulator inside the same process. The program
+# runs in the folder this was started from: with the third field empty, the
+# tracks land there.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 program=quorvane-downloader
 folder=app
@@ -12,8 +14,8 @@ if [ "${1:-}" = "--demo" ]; then
   shift
 fi
 
-scripts/install_deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+"$repo/scripts/install_deps.sh"
+cmake -S "$repo" -B "$repo/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target "$program"
-exec "build/release/$folder/$program" "$@"
+cmake --build "$repo/build/release" --target "$program"
+exec "$repo/build/release/$folder/$program" "$@"
