@@ -8,5 +8,6 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   quorvane::AppConfig config;
   config.endpoints = {QUORVANE_WEB_BASE, QUORVANE_MOBILE_API_BASE};
+  config.http.ca_bundle = QUORVANE_CA_BUNDLE;
   return quorvane::run_downloader(config);
 }

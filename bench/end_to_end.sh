@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The end-to-end bench: the Release downloader, built with both bases on a
+# fake platform that runs as its own process on loopback, driven with mouse
+# and keys in a real X server (Xvfb), beside one curl process per phase that
+# fetches the same URLs over one connection. The table comes from the
+# server's own log. It prints figures and never fails on speed.
+#
+#   bench/end_to_end.sh [RUNS]      (default 3)
+#
+# Needs xvfb, xdotool and curl (Debian packages of those names) besides the
+# build's own dependencies. Everything lives under build/end_to_end.
+set -euo pipefail
+
+runs=${1:-3}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$root/build/end_to_end
+build=$work/build
+bin=$build/bench
+web_port=47443
+mobile_port=47480
+keyword=基准
+long_album=40000001
+download_album=40000002
+
+for tool in Xvfb xdotool curl; do
+  command -v "$tool" >/dev/null || { echo "end_to_end.sh: needs $tool (apt-get install xvfb xdotool curl)" >&2; exit 1; }
+done
+for port in $web_port $mobile_port; do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "end_to_end.sh: port $port on 127.0.0.1 is taken" >&2
+    exit 1
+  fi
+done
+
+echo "== building (Release, bases on 127.0.0.1:$web_port and :$mobile_port) in $build"
+mkdir -p "$work"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF \
+  -DQUORVANE_WEB_BASE="https://127.0.0.1:$web_port" \
+  -DQUORVANE_MOBILE_API_BASE="http://127.0.0.1:$mobile_port" \
+  -DQUORVANE_CA_BUNDLE="$work/ca.pem" >/dev/null
+cmake --build "$build" --target quorvane-downloader platform_server plain_window x_probe e2e_report >/dev/null
+program=$build/app/quorvane-downloader
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# One X server for all runs, on a free display number.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
+unset QT_QPA_PLATFORM
+
+sent_count() { grep -c '^sent' "$1" || true; }
+# Waits until the server has answered `count` requests in all.
+wait_for_answers() {
+  local log=$1 count=$2
+  for _ in $(seq 12000); do
+    [ "$(sent_count "$log")" -ge "$count" ] && return 0
+    sleep 0.01
+  done
+  echo "end_to_end.sh: the server answered $(sent_count "$log") of $count requests" >&2
+  return 1
+}
+# Window-relative clicks at the middle of a widget.
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+type_into() {  # x y text: click into a field, replace its text
+  click_at "$1" "$2"
+  xdotool key --window "$window" ctrl+a BackSpace
+  xdotool type --window "$window" --delay 20 "$3"
+}
+kib_of() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
+# The targets the program asked for, in order, of one kind of request.
+targets() { awk -v pat="$2" '$1 == "recv" && $5 ~ pat { print $5 }' "$1"; }
+curl_config() {  # base output_folder: one url/output pair per target on stdin
+  local base=$1 out=$2 n=0
+  while read -r target; do
+    n=$((n + 1))
+    echo "url = \"$base$target\""
+    if [ "$out" = /dev/null ]; then echo 'output = "/dev/null"'; else echo "output = \"$out/$n.mp3\""; fi
+  done
+}
+
+run_once() {
+  local run=$1 dir=$work/run_$run
+  rm -rf "$dir"
+  mkdir -p "$dir/working" "$dir/program_files" "$dir/curl_files"
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >"$dir/figures"
+  local log=$dir/server.log
+
+  coproc SERVER { exec "$bin/platform_server" $web_port $mobile_port "$work/ca.pem" "$log"; }
+  pids+=("$SERVER_PID")
+  local ready
+  read -r ready <&"${SERVER[0]}"
+  [[ $ready == ready* ]] || { echo "end_to_end.sh: the platform server did not start" >&2; exit 1; }
+
+  (cd "$dir/working" && exec "$program") &
+  local program_pid=$!
+  pids+=("$program_pid")
+  window=$(xdotool search --sync --onlyvisible --pid "$program_pid" --name Quorvane | head -n1)
+  sleep 0.5
+
+  # Search: type the keyword into Entry1, click "搜索".
+  type_into 269 22 "$keyword"
+  click_at 600 22
+  wait_for_answers "$log" 201
+
+  # Album: paste its link into Entry2, click "打开链接"; the UI thread is
+  # pinged all along, after a second of pings at rest.
+  type_into 269 59 "https://www.quorvane.com/album/$long_album"
+  "$bin/x_probe" stall "$window" >"$dir/idle_pings" &
+  local probe=$!
+  sleep 1
+  kill -TERM $probe; wait $probe || true
+  "$bin/x_probe" stall "$window" >"$dir/walk_pings" &
+  probe=$!
+  click_at 600 60
+  wait_for_answers "$log" 702
+  kill -TERM $probe; wait $probe || true
+  echo "stall_idle_longest_ms $(cut -d' ' -f1 "$dir/idle_pings")" >>"$dir/figures"
+  echo "stall_walk_ms $(cut -d' ' -f1 "$dir/walk_pings")" >>"$dir/figures"
+
+  # Download: list the download album, set Entry3, select every track, click "下载选中".
+  type_into 269 59 "https://www.quorvane.com/album/$download_album"
+  click_at 600 60
+  wait_for_answers "$log" 704
+  sleep 0.3
+  type_into 269 97 "$dir/program_files"
+  click_at 700 126
+  xdotool key --window "$window" ctrl+a
+  sleep 0.3
+  echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
+  echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
+  click_at 787 59
+  wait_for_answers "$log" 715
+  # Answered is not yet written: wait for the last file to have its name.
+  for _ in $(seq 3000); do
+    [ "$(ls "$dir/program_files" | grep -c '\.mp3$')" -ge 11 ] && break
+    sleep 0.01
+  done
+  echo "hwm_after_download_kib $(kib_of "$program_pid" VmHWM)" >>"$dir/figures"
+  kill "$program_pid"; wait "$program_pid" 2>/dev/null || true
+
+  # curl: the same URLs, one process and one connection per phase.
+  targets "$log" '^/revision/search' | curl_config "https://127.0.0.1:$web_port" /dev/null >"$dir/curl_search"
+  targets "$log" "albumId=$long_album" | curl_config "http://127.0.0.1:$mobile_port" /dev/null >"$dir/curl_album"
+  targets "$log" '^/audio/' | curl_config "http://127.0.0.1:$mobile_port" "$dir/curl_files" >"$dir/curl_download"
+  curl -s --cacert "$work/ca.pem" -K "$dir/curl_search"
+  curl -s -K "$dir/curl_album"
+  /usr/bin/time -f '%M' -o "$dir/curl_peak" curl -s -K "$dir/curl_download"
+  echo "curl_download_peak_kib $(tail -n1 "$dir/curl_peak")" >>"$dir/figures"
+
+  exec {SERVER[1]}>&-
+  wait "$SERVER_PID" || true
+
+  # Start-up: the program beside the same widgets without logic, in turns.
+  local first second
+  if ((run % 2)); then first=$program; second=$bin/plain_window; else first=$bin/plain_window; second=$program; fi
+  for which in "$first" "$second"; do
+    local figures
+    figures=$(cd "$dir/working" && "$bin/x_probe" startup -- "$which")
+    if [ "$which" = "$program" ]; then name=program; else name=plain; fi
+    echo "startup_${name}_s ${figures% *}" >>"$dir/figures"
+    echo "startup_${name}_kib ${figures#* }" >>"$dir/figures"
+  done
+  rm -rf "$dir/program_files" "$dir/curl_files"
+  echo "   run $run done ($(cut -d' ' -f1-3 /proc/loadavg))"
+}
+
+for run in $(seq "$runs"); do
+  run_once "$run"
+done
+echo
+"$bin/e2e_report" $(for run in $(seq "$runs"); do echo "$work/run_$run"; done)

@@ -1,0 +1,97 @@
+// The fake platform as a process of its own, for the end-to-end bench: the
+// program and curl talk to it over loopback, and it logs every request and
+// every answer with its time, so the figures come from the server's side.
+//
+//   platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE
+//
+// Writes the CA that signed the web server's certificate to CA_FILE, prints
+// "ready" once both servers listen, and runs until its standard input closes.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "bench/end_to_end/bench_catalogue.h"
+#include "sim/fake_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One line per event: "recv T SERVER PORT TARGET" when a request has been
+// read, "sent T SERVER PORT STATUS BYTES TARGET" when the last byte of its
+// answer has gone to the socket. T is in microseconds since the start.
+class ExchangeLog {
+ public:
+  explicit ExchangeLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+    if (file_ == nullptr) {
+      throw std::runtime_error("cannot write the log " + path);
+    }
+  }
+  ~ExchangeLog() { std::fclose(file_); }
+  ExchangeLog(const ExchangeLog&) = delete;
+  ExchangeLog& operator=(const ExchangeLog&) = delete;
+
+  void received(const quorvane::sim::Request& request) {
+    write("recv %lld %s %d %s\n", micros(request.received_at), request.server.c_str(),
+          request.remote_port, request.target.c_str());
+  }
+
+  void sent(const quorvane::sim::Request& request, int status, std::size_t bytes) {
+    write("sent %lld %s %d %d %zu %s\n", micros(Clock::now()), request.server.c_str(),
+          request.remote_port, status, bytes, request.target.c_str());
+  }
+
+ private:
+  long long micros(Clock::time_point at) const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(at - start_).count();
+  }
+
+  template <class... Args>
+  void write(const char* format, Args... args) {
+    const std::lock_guard lock(mutex_);
+    std::fprintf(file_, format, args...);
+    // The bench reads the log while the run goes on.
+    std::fflush(file_);
+  }
+
+  const Clock::time_point start_ = Clock::now();
+  std::mutex mutex_;
+  std::FILE* file_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 5) {
+    std::cerr << "usage: platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE\n";
+    return 2;
+  }
+  try {
+    ExchangeLog log(argv[4]);
+    quorvane::sim::FakePlatform::Options options;
+    options.web_port = std::stoi(argv[1]);
+    options.mobile_port = std::stoi(argv[2]);
+    options.catalogue = quorvane::bench::bench_catalogue();
+    options.on_answer_sent = [&log](const quorvane::sim::Request& request, int status,
+                                    std::size_t bytes) { log.sent(request, status, bytes); };
+    quorvane::sim::FakePlatform platform(std::move(options));
+    platform.set_handler([&log](const quorvane::sim::Request& request) {
+      log.received(request);
+      return quorvane::bench::bench_audio(request);
+    });
+    std::filesystem::copy_file(platform.ca_file(), argv[3],
+                               std::filesystem::copy_options::overwrite_existing);
+    std::cout << "ready " << platform.web_base() << " " << platform.mobile_api_base() << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+  } catch (const std::exception& failure) {
+    std::cerr << "platform_server: " << failure.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
