@@ -6,3 +6,7 @@ if(QUORVANE_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+# Coverage feedback for libFuzzer in every library the fuzz targets link.
+if(QUORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
