@@ -61,6 +61,8 @@ void download(ActionContext& context) {
           context.report.detail(download_bytes_text(done + 1, tasks.size(), received, length));
         });
     if (!is_track_answer(audio)) {
+      // The error page's bytes were no part of the run.
+      ui.set_progress(static_cast<double>(done), total);
       throw HttpStatusError(audio.status, "GET " + task.url + " answered " +
                                               std::to_string(audio.status) + " with " +
                                               std::to_string(audio.body.size()) + " bytes: no track");

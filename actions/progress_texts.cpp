@@ -71,8 +71,8 @@ std::string retry_text(const std::string& step, const RetryNotice& notice) {
   if (notice.phase == RetryNotice::Phase::retrying) {
     return step + "：" + retry;
   }
-  // Whole seconds, rounded up, so a short wait never reads "0秒".
-  const auto seconds = static_cast<long long>(std::ceil(static_cast<double>(notice.wait.count()) / 1000.0));
+  // Whole seconds, rounded, but a short wait never reads "0秒".
+  const auto seconds = std::llround(static_cast<double>(notice.wait.count()) / 1000.0);
   return step + "：" + retry_reason(notice.cause, notice.status) + "，" +
          std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
 }

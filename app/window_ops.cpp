@@ -57,9 +57,15 @@ void WindowOps::set_progress(double done, double total) {
   const auto now = std::chrono::steady_clock::now();
   const bool final = done >= total;
   if (!final && now - last_progress_ < kProgressInterval) {
+    held_progress_ = {done, total};
     return;
   }
   last_progress_ = now;
+  post_progress(done, total);
+}
+
+void WindowOps::post_progress(double done, double total) {
+  held_progress_.reset();
   // Posted, not waited for: this runs inside a transfer, which must not
   // stall behind a busy window.
   handoff_.post_latest(progress_, [w = &window_, action = action_, done, total] {
@@ -73,6 +79,11 @@ void WindowOps::set_status(const ProgressStatus& status) {
     return;
   }
   last_detail_ = now;
+  // A new step or the end: the bar's value catches up with it, so a run
+  // that stops after quick tracks does not show fewer of them done.
+  if (!status.detail && held_progress_) {
+    post_progress(held_progress_->first, held_progress_->second);
+  }
   // Posted like the bar's value: a text the window has not shown yet is
   // worth nothing once a newer one comes.
   handoff_.post_latest(status_, [w = &window_, action = action_, status] { w->show_status(action, status); });

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "actions/widget_ops.h"
 #include "app/ui_handoff.h"
@@ -30,11 +32,15 @@ class WindowOps : public WidgetOps {
   void set_status(const ProgressStatus& status) override;
 
  private:
+  void post_progress(double done, double total);
+
   UiHandoff& handoff_;
   MainWindow& window_;
   int action_;
   std::chrono::steady_clock::time_point last_progress_{};
   std::chrono::steady_clock::time_point last_detail_{};
+  // The newest value dropped for coming too soon after the one before.
+  std::optional<std::pair<double, double>> held_progress_;
   std::shared_ptr<LatestSlot> progress_ = std::make_shared<LatestSlot>();
   std::shared_ptr<LatestSlot> status_ = std::make_shared<LatestSlot>();
 };

@@ -69,10 +69,11 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
     const char* name;
     std::function<void()> start;
     std::string text;
+    int value = -1;  // of the bar's 1000 steps; -1: not looked at
   };
   const std::vector<Case> cases = {
       {"audio 404", [&] { download({audio("/audio/20250001/1.mp3"), audio("/audio/20250005/7.mp3")}); },
-       "下载 第2/2首 失败：未找到 404"},
+       "下载 第2/2首 失败：未找到 404", 500},
       {"audio 503 every time", [&] {
          platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
            if (r.path == "/busy") return status_reply(503);
@@ -116,6 +117,9 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
     ASSERT_TRUE(wait_for_end());
     EXPECT_EQ(bar_text(), c.text);
     EXPECT_EQ(bar_state(), ProgressState::failed);
+    if (c.value >= 0) {
+      EXPECT_EQ(bar()->value(), c.value) << "the tracks done before the failure";
+    }
     EXPECT_FALSE(bar()->styleSheet().isEmpty());
     EXPECT_EQ(log().find("失败", log_before.size()), std::string::npos) << "no failure line in the log";
   }
