@@ -8,7 +8,8 @@
 #   bench/end_to_end.sh [RUNS]      (default 3)
 #
 # Needs xvfb, xdotool and curl (Debian packages of those names) besides the
-# build's own dependencies. Everything lives under build/end_to_end.
+# build's own dependencies; with GNU time (package "time") it also reports
+# curl's peak memory. Everything lives under build/end_to_end.
 set -euo pipefail
 
 runs=${1:-3}
@@ -151,8 +152,12 @@ run_once() {
   targets "$log" '^/audio/' | curl_config "http://127.0.0.1:$mobile_port" "$dir/curl_files" >"$dir/curl_download"
   curl -s --cacert "$work/ca.pem" -K "$dir/curl_search"
   curl -s -K "$dir/curl_album"
-  /usr/bin/time -f '%M' -o "$dir/curl_peak" curl -s -K "$dir/curl_download"
-  echo "curl_download_peak_kib $(tail -n1 "$dir/curl_peak")" >>"$dir/figures"
+  if [ -x /usr/bin/time ]; then  # GNU time (Debian package "time") reports the peak
+    /usr/bin/time -f '%M' -o "$dir/curl_peak" curl -s -K "$dir/curl_download"
+    echo "curl_download_peak_kib $(tail -n1 "$dir/curl_peak")" >>"$dir/figures"
+  else
+    curl -s -K "$dir/curl_download"
+  fi
 
   exec {SERVER[1]}>&-
   wait "$SERVER_PID" || true
