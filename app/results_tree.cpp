@@ -44,6 +44,10 @@ class ResultsTree::ExactLayout {
 };
 
 ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
+  // The column widths are part of the fixed layout: with no scroll bars, a
+  // wider "TITTLE" would push "ID" out of reach, so neither a drag nor a
+  // double click on a divider resizes a column.
+  header()->setSectionResizeMode(QHeaderView::Fixed);
   header()->viewport()->installEventFilter(this);
   paint_ = new PaintCoalescer(this, [this] { const ExactLayout exact(*this); });
 }

@@ -9,7 +9,8 @@ class PaintCoalescer;
 // The album results table. A double click with the left button anywhere on
 // it (a row, a heading, the empty area below the rows) is reported, and a
 // press below the rows leaves the selection as it was, so a double click
-// there lists the album that was already selected.
+// there lists the album that was already selected. The columns keep the
+// widths the window gives them.
 //
 // Rows arrive one hand-off each, thousands of them, and the table re-lays
 // out every row after each change: layout and painting are held back to one

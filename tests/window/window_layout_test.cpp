@@ -170,5 +170,23 @@ TEST_F(WindowTest, LeftDoubleClickAnywhereOnTheTableStartsTheListing) {
   EXPECT_EQ(solve_starts(), 3);
 }
 
+TEST_F(WindowTest, NoHeadingGestureChangesTheColumnWidths) {
+  window().append_row({std::string(120, 'W'), "1"});
+  QHeaderView* header = tree()->header();
+  const int middle = header->height() / 2;
+  const QPoint divider(header->sectionViewportPosition(1), middle);
+  QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider);
+  QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, divider + QPoint(1, 0));
+  // A drag of the divider towards the right edge.
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, divider);
+  QTest::mouseMove(header->viewport(), QPoint(520, middle));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(520, middle));
+  EXPECT_EQ(header->sectionSize(0), 330);
+  EXPECT_EQ(header->sectionSize(1), 200);
+  EXPECT_EQ(header->sectionViewportPosition(1), 330);
+  ASSERT_TRUE(wait_for_workers());
+  EXPECT_EQ(solve_starts(), 2);
+}
+
 }  // namespace
 }  // namespace quorvane::test
