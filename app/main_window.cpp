@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +36,25 @@ Widget* place(Widget* widget, const char* name, int x, int y, int width, int hei
 void no_scroll_bars(QAbstractScrollArea* area) {
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// The selected rows of a flat view, ascending, read from the selection's
+// ranges. Asking whether each row is selected (what an item's isSelected()
+// and the model's selectedRows() do) scans every range for every row, which
+// makes a scattered selection in a long track list quadratic.
+std::vector<int> selected_row_numbers(const QAbstractItemView& view) {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : view.selectionModel()->selection()) {
+    if (range.parent().isValid() || range.left() > 0) {
+      continue;  // only the first column's selection counts, as for an item
+    }
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      rows.push_back(row);
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
 }
 
 }  // namespace
@@ -114,11 +134,9 @@ void MainWindow::append_row(const ResultRow& row) {
 
 std::vector<ResultRow> MainWindow::selected_rows() const {
   std::vector<ResultRow> rows;
-  for (int i = 0; i < treeview1_->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = treeview1_->topLevelItem(i);
-    if (item->isSelected()) {
-      rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
-    }
+  for (const int row : selected_row_numbers(*treeview1_)) {
+    const QTreeWidgetItem* item = treeview1_->topLevelItem(row);
+    rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
   }
   return rows;
 }
@@ -135,12 +153,10 @@ void MainWindow::append_track(const TrackEntry& track) {
 
 std::vector<SelectedTrack> MainWindow::selected_tracks() const {
   std::vector<SelectedTrack> tracks;
-  for (int i = 0; i < listbox1_->count(); ++i) {
-    if (listbox1_->item(i)->isSelected()) {
-      QListWidgetItem* url = listbox2_->item(i);
-      tracks.push_back({static_cast<std::size_t>(i), utf8(listbox1_->item(i)->text()),
-                        url ? utf8(url->text()) : std::string()});
-    }
+  for (const int row : selected_row_numbers(*listbox1_)) {
+    const QListWidgetItem* url = listbox2_->item(row);
+    tracks.push_back({static_cast<std::size_t>(row), utf8(listbox1_->item(row)->text()),
+                      url ? utf8(url->text()) : std::string()});
   }
   return tracks;
 }
