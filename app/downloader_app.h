@@ -21,6 +21,7 @@ class DownloaderApp {
 
   MainWindow& window() { return window_; }
   WorkerRegistry& workers() { return workers_; }
+  const UiHandoff& handoff() const { return handoff_; }
 
   // The event handlers; each starts one worker and returns at once.
   void search_button_click();

@@ -71,9 +71,16 @@ void UiHandoff::run_latest(const std::shared_ptr<LatestSlot>& slot) {
   }
 }
 
+std::size_t UiHandoff::waiting() const {
+  const std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
 void UiHandoff::wait_for(const bool* done) {
   std::unique_lock lock(mutex_);
+  ++waiting_;
   finished_.wait(lock, [&] { return *done || closed_; });
+  --waiting_;
   if (!*done) {
     throw HandoffClosed();
   }

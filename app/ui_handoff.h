@@ -58,6 +58,10 @@ class UiHandoff : public QObject {
   // closed. `operation` runs on the UI thread and must not throw.
   void post_latest(const std::shared_ptr<LatestSlot>& slot, std::function<void()> operation);
 
+  // How many workers are parked right now, waiting for an operation to be
+  // carried out (what a close has to wake).
+  std::size_t waiting() const;
+
   // Worker threads only: calling this on the UI thread would wait forever.
   template <class Operation>
   auto call(Operation operation) -> std::invoke_result_t<Operation&> {
@@ -109,6 +113,7 @@ class UiHandoff : public QObject {
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job> queue_;
+  std::size_t waiting_ = 0;
   bool closed_ = false;
   // A drain is already on its way and will take every job queued before it starts.
   bool wake_posted_ = false;

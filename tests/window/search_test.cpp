@@ -1,6 +1,8 @@
 // The album search through the real window against the fake platform.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -124,24 +126,51 @@ TEST_F(SearchTest, FailureMidwayKeepsEarlierRows) {
 }
 
 TEST_F(SearchTest, SecondSearchClearsTheFirstAndTwoAtOnceBothRun) {
-  run_search("故事");
-  const size_t first = rows().size();
-  ASSERT_GT(first, 40u);
-  EXPECT_GE(platform().connections("web"), 1u);
+  using Row = std::pair<std::string, std::string>;
+  // "kw=old" answers one page of two albums, "kw=new" three pages of two.
+  const auto old_search = paged_search("1", {nlohmann::json::parse(R"([{"title":"旧一","id":1},{"title":"旧二","id":2}])")});
+  const auto new_search = paged_search(
+      "3", {nlohmann::json::parse(R"([{"title":"新一","id":11},{"title":"新二","id":12}])"),
+            nlohmann::json::parse(R"([{"title":"新三","id":13},{"title":"新四","id":14}])"),
+            nlohmann::json::parse(R"([{"title":"新五","id":15},{"title":"新六","id":16}])")});
+  platform().set_handler([=](const sim::Request& request) {
+    return request.target.find("kw=old") != std::string::npos ? old_search(request) : new_search(request);
+  });
+  const std::vector<Row> new_rows = {{"新一", "11"}, {"新二", "12"}, {"新三", "13"},
+                                     {"新四", "14"}, {"新五", "15"}, {"新六", "16"}};
+  run_search("old");
+  ASSERT_EQ(rows().size(), 2u);
+  run_search("new");
+  EXPECT_EQ(rows(), new_rows);
 
+  // Two at once over the old rows: each clears the table, then appends every
+  // album. Rows the first appends after the second's clear stay, so each
+  // album shows once or twice, whichever way the two interleave.
+  run_search("old");
   platform().clear_requests();
-  type_into("Entry1", "故事");
+  widget<QPlainTextEdit>("Text1")->setPlainText("");
+  type_into("Entry1", "new");
   click("Button1");
   click("Button1");
   ASSERT_TRUE(wait_for_workers());
-  const std::string after = log().substr(kDone.size());
-  EXPECT_EQ(log().substr(0, kDone.size()), kDone);
-  EXPECT_EQ(after.size(), 2 * (std::string("> 搜索线程开始\n").size() + std::string("> 搜索线程结束\n").size()));
-  EXPECT_EQ(after.find("结束"), after.rfind("开始") + std::string("开始\n> 搜索线程").size())
-      << "both starts come before both ends: " << after;
-  // Both walked every page; the later clear may land between the first's rows.
-  EXPECT_EQ(targets("web").size(), 2 * (1 + (first + 19) / 20));
-  EXPECT_GE(rows().size(), first);
+  EXPECT_EQ(targets("web").size(), 2u * (1 + 3));
+  const std::string text = log();
+  auto lines = [&text](const std::string& line) {
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size()) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("> 搜索线程开始\n"), 2u) << text;
+  EXPECT_EQ(lines("> 搜索线程结束\n"), 2u) << text;
+  EXPECT_EQ(text.size(), 2 * (std::string("> 搜索线程开始\n").size() + std::string("> 搜索线程结束\n").size()));
+  const std::vector<Row> shown = rows();
+  for (const Row& row : shown) {
+    EXPECT_NE(std::find(new_rows.begin(), new_rows.end(), row), new_rows.end()) << row.first << " stayed";
+  }
+  for (const Row& row : new_rows) {
+    const auto times = std::count(shown.begin(), shown.end(), row);
+    EXPECT_TRUE(times == 1 || times == 2) << row.first << " shows " << times << " times";
+  }
 }
 
 }  // namespace

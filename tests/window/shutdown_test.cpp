@@ -21,13 +21,24 @@ class ShutdownTest : public AppFixture {
     }
     return true;
   }
+
+  // Likewise: until `count` workers are parked in the hand-off.
+  bool parked_within(std::size_t count, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (app().handoff().waiting() < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
 };
 
 TEST_F(ShutdownTest, CloseEndsAWorkerWaitingForItsHandoff) {
   click("Button1");
   click("Button3");
   ASSERT_EQ(app().workers().running(), 2u);
-  std::this_thread::sleep_for(50ms);  // let both post their first operation
+  // The event loop does not run, so both wait for their first operation.
+  ASSERT_TRUE(parked_within(2, 10s));
   window().close();
   EXPECT_TRUE(workers_end_within(10s));
   EXPECT_TRUE(platform().requests().empty());
@@ -50,10 +61,14 @@ TEST_F(ShutdownTest, CloseAbortsAStalledRequest) {
   click("Button1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !platform().requests().empty(); }, 20000));
   const auto closed_at = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
   window().close();
   app().shut_down();
+  const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 10s);
   EXPECT_EQ(app().workers().running(), 0u);
+  // Ended by the close, not by the fixture's 5 s low-speed time.
+  EXPECT_NE(printed.find("search: request stopped: "), std::string::npos) << printed;
 }
 
 TEST_F(ShutdownTest, StalledAnswerEndsItsWorkerQuietlyAndWindowStaysUsable) {
