@@ -64,6 +64,21 @@ MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("Quorvane专辑下载3.0 beta  BY:Tolvek"));
   setFixedSize(917, 564);
   create_widgets();
+  chain_tab_order();
+}
+
+void MainWindow::chain_tab_order() {
+  // Row by row as the window reads: each field, then the button beside it,
+  // the download button, the table, the track list and the log pane. In the
+  // pane Tab moves on too instead of typing a tab, or the keyboard would
+  // stay trapped there.
+  text1_->setTabChangesFocus(true);
+  listbox2_->setFocusPolicy(Qt::NoFocus);
+  const std::vector<QWidget*> order = {entry1_, button1_, entry2_,    button3_,  entry3_,
+                                       button4_, button2_, treeview1_, listbox1_, text1_};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    setTabOrder(order[i - 1], order[i]);
+  }
 }
 
 void MainWindow::create_widgets() {

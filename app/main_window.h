@@ -56,6 +56,7 @@ class MainWindow : public QWidget {
 
  private:
   void create_widgets();
+  void chain_tab_order();
 
   QLabel* label1_ = nullptr;
   QLineEdit* entry1_ = nullptr;

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -186,6 +188,45 @@ TEST_F(WindowTest, NoHeadingGestureChangesTheColumnWidths) {
   EXPECT_EQ(header->sectionViewportPosition(1), 330);
   ASSERT_TRUE(wait_for_workers());
   EXPECT_EQ(solve_starts(), 2);
+}
+
+TEST_F(WindowTest, TabWalksEveryFocusableWidgetAndShiftTabWalksBack) {
+  const std::vector<std::string> order = {"Entry1", "Button1", "Entry2", "Button3", "Entry3",
+                                          "Button4", "Button2", "treeview1", "Listbox1", "Text1"};
+  std::vector<std::string> focusable;
+  for (QWidget* w : window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      focusable.push_back(w->objectName().toStdString());
+    }
+  }
+  std::sort(focusable.begin(), focusable.end());
+  std::vector<std::string> sorted_order = order;
+  std::sort(sorted_order.begin(), sorted_order.end());
+  EXPECT_EQ(focusable, sorted_order);
+
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  widget<QLineEdit>("Entry1")->setFocus();
+  auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
+  std::vector<std::string> forward = {focused()};
+  for (size_t i = 0; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    forward.push_back(focused());
+  }
+  std::vector<std::string> round = order;
+  round.push_back(order.front());
+  EXPECT_EQ(forward, round);
+
+  std::vector<std::string> backward = {focused()};
+  for (size_t i = 0; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    backward.push_back(focused());
+  }
+  std::reverse(round.begin(), round.end());
+  EXPECT_EQ(backward, round);
+  // Tab left the log pane without typing into it; the pane stays editable.
+  EXPECT_EQ(log(), "> 启动成功！\n");
+  EXPECT_FALSE(widget<QPlainTextEdit>("Text1")->isReadOnly());
 }
 
 }  // namespace
