@@ -1,13 +1,13 @@
 #include "app/downloader_app.h"
 
 #include <QDir>
-#include <QFileDialog>
 
 #include <filesystem>
 
 #include "actions/download.h"
 #include "actions/search.h"
 #include "actions/track_listing.h"
+#include "app/folder_chooser.h"
 #include "app/window_ops.h"
 #include "platform/platform_client.h"
 
@@ -35,10 +35,11 @@ void DownloaderApp::pass_download() { start_worker("download", &download); }
 void DownloaderApp::choose_folder() {
   const std::string current = window_.entry3_text();
   const QString start = current.empty() ? QDir::currentPath() : QString::fromUtf8(current.c_str());
-  const QString chosen = QFileDialog::getExistingDirectory(&window_, QStringLiteral("选择目录"), start);
-  if (!chosen.isEmpty()) {
-    window_.set_entry3_text(QDir::toNativeSeparators(QDir(chosen).absolutePath()).toUtf8().toStdString());
+  FolderChooser chooser(&window_, start);
+  if (chooser.exec() != QDialog::Accepted || chooser.folder().isEmpty()) {
+    return;
   }
+  window_.set_entry3_text(chooser.folder().toUtf8().toStdString());
 }
 
 void DownloaderApp::start_worker(const char* name, Action action) {

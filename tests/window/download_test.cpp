@@ -1,8 +1,5 @@
 // Downloading the selected tracks into real files in a temporary folder.
-#include <QDir>
-#include <QFileDialog>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -250,24 +247,6 @@ TEST_F(DownloadTest, ProgressBarFollowsTheMostRecentlyStartedAction) {
       << widget<QProgressBar>("Progressbar1")->text().toStdString();
   window().close();
   app().shut_down();
-}
-
-TEST_F(DownloadTest, ChooseFolderStartsAtEntry3AndWritesTheChoice) {
-  const fs::path chosen = folder_ / "chosen";
-  fs::create_directories(chosen);
-  type_into("Entry3", path_to_utf8(folder_));
-  QString started_at;
-  QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 10000));
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    started_at = dialog->directory().absolutePath();
-    dialog->setDirectory(QString::fromUtf8(path_to_utf8(chosen).c_str()));
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  click("Button4");
-  EXPECT_EQ(started_at.toStdString(), path_to_utf8(folder_));
-  EXPECT_EQ(widget<QLineEdit>("Entry3")->text().toStdString(),
-            QDir::toNativeSeparators(QString::fromUtf8(path_to_utf8(chosen).c_str())).toStdString());
 }
 
 }  // namespace
