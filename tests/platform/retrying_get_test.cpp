@@ -138,8 +138,9 @@ TEST_F(RetryTest, RetryAfterReplacesTheWaitUpToItsCap) {
     std::chrono::milliseconds cap;
     std::chrono::milliseconds at_least;
   };
-  const auto in_two_seconds = std::chrono::system_clock::now() + 2s;
-  const std::time_t date = std::chrono::system_clock::to_time_t(in_two_seconds);
+  // Whole seconds only: three ahead leave more than one after rounding down.
+  const auto in_three_seconds = std::chrono::system_clock::now() + 3s;
+  const std::time_t date = std::chrono::system_clock::to_time_t(in_three_seconds);
   char http_date[64];
   std::strftime(http_date, sizeof http_date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&date));
   for (const Case& c : std::vector<Case>{{http_date, 60s, 1s}, {"1", 60s, 1s}, {"3600", 300ms, 300ms}}) {
