@@ -138,18 +138,26 @@ TEST_F(RetryTest, RetryAfterReplacesTheWaitUpToItsCap) {
     std::chrono::milliseconds cap;
     std::chrono::milliseconds at_least;
   };
-  // Whole seconds only: three ahead leave more than one after rounding down.
-  const auto in_three_seconds = std::chrono::system_clock::now() + 3s;
-  const std::time_t date = std::chrono::system_clock::to_time_t(in_three_seconds);
-  char http_date[64];
-  std::strftime(http_date, sizeof http_date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&date));
+  // An HTTP date is written when the answer goes out (a slow sanitizer build
+  // must not eat the wait before it is sent): whole seconds only, so three
+  // ahead leave more than one after rounding down.
+  const std::string http_date = "date in three seconds";
   for (const Case& c : std::vector<Case>{{http_date, 60s, 1s}, {"1", 60s, 1s}, {"3600", 300ms, 300ms}}) {
     SCOPED_TRACE(c.retry_after);
     platform.clear_requests();
-    platform.set_handler([&c](const sim::Request& request) -> std::optional<sim::Reply> {
+    platform.set_handler([&c, &http_date](const sim::Request& request) -> std::optional<sim::Reply> {
       if (request.attempt > 1) return std::nullopt;
       sim::Reply busy = status_reply(503);
-      busy.headers = {{"Retry-After", c.retry_after}};
+      std::string value = c.retry_after;
+      if (value == http_date) {
+        const std::time_t date = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + 3s);
+        std::tm parts{};
+        gmtime_r(&date, &parts);
+        char text[64];
+        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+        value = text;
+      }
+      busy.headers = {{"Retry-After", value}};
       return busy;
     });
     HttpOptions o = options();
