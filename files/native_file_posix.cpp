@@ -41,7 +41,9 @@ void NativeFile::close_quietly() noexcept {
 }
 
 void NativeFile::write_all(std::string_view bytes) {
-  constexpr std::size_t max_chunk = std::size_t{1} << 30;
+  // One write() of a whole 20 MiB track into a new file took 53 ms here;
+  // the same bytes in 1 MiB writes took under 4 ms.
+  constexpr std::size_t max_chunk = std::size_t{1} << 20;
   while (!bytes.empty()) {
     const ssize_t written = ::write(handle_, bytes.data(), std::min(bytes.size(), max_chunk));
     if (written < 0) {
