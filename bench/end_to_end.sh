@@ -7,6 +7,11 @@
 #
 #   bench/end_to_end.sh [RUNS]      (default 3)
 #
+# With E2E_PERF=FOLDER, `perf record -a -g` (Debian package linux-perf)
+# records the whole machine during each phase of the program, into
+# FOLDER/<phase>_<run>.data, for `perf report -i`; E2E_PERF_RECORD replaces
+# "record -a -g" (say "sched record" for `perf sched timehist -i`).
+#
 # Needs xvfb, xdotool and curl (Debian packages of those names) besides the
 # build's own dependencies; with GNU time (package "time") it also reports
 # curl's peak memory. Everything lives under build/end_to_end.
@@ -56,15 +61,29 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 unset QT_QPA_PLATFORM
 
-sent_count() { grep -c '^sent' "$1" || true; }
-# Waits until the server has answered `count` requests in all.
+profile=
+start_profile() {  # phase run
+  [ -n "${E2E_PERF:-}" ] || return 0
+  mkdir -p "$E2E_PERF"
+  # shellcheck disable=SC2086 # the words of the perf command
+  perf ${E2E_PERF_RECORD:-record -a -g} -o "$E2E_PERF/$1_$2.data" >/dev/null 2>&1 &
+  profile=$!
+  sleep 0.5  # perf is recording before the phase starts
+}
+stop_profile() {
+  [ -n "$profile" ] || return 0
+  kill -INT "$profile"; wait "$profile" || true
+  profile=
+}
+
+# Waits until the server has answered `count` requests in all; the server
+# tells, so nothing polls beside the program.
 wait_for_answers() {
-  local log=$1 count=$2
-  for _ in $(seq 12000); do
-    [ "$(sent_count "$log")" -ge "$count" ] && return 0
-    sleep 0.01
-  done
-  echo "end_to_end.sh: the server answered $(sent_count "$log") of $count requests" >&2
+  local count=$1 reply
+  echo "notify $count" >&"${SERVER[1]}"
+  read -r reply <&"${SERVER[0]}"
+  [ "$reply" = "reached $count" ] && return 0
+  echo "end_to_end.sh: the server answered ${reply#timeout } of $count requests" >&2
   return 1
 }
 # Window-relative clicks at the middle of a widget.
@@ -107,8 +126,10 @@ run_once() {
 
   # Search: type the keyword into Entry1, click "搜索".
   type_into 269 22 "$keyword"
+  start_profile search "$run"
   click_at 600 22
-  wait_for_answers "$log" 201
+  wait_for_answers 201
+  stop_profile
 
   # Album: paste its link into Entry2, click "打开链接"; the UI thread is
   # pinged all along, after a second of pings at rest.
@@ -119,8 +140,10 @@ run_once() {
   kill -TERM $probe; wait $probe || true
   "$bin/x_probe" stall "$window" >"$dir/walk_pings" &
   probe=$!
+  start_profile album "$run"
   click_at 600 60
-  wait_for_answers "$log" 702
+  wait_for_answers 702
+  stop_profile
   kill -TERM $probe; wait $probe || true
   echo "stall_idle_longest_ms $(cut -d' ' -f1 "$dir/idle_pings")" >>"$dir/figures"
   echo "stall_walk_ms $(cut -d' ' -f1 "$dir/walk_pings")" >>"$dir/figures"
@@ -128,7 +151,7 @@ run_once() {
   # Download: list the download album, set Entry3, select every track, click "下载选中".
   type_into 269 59 "https://www.quorvane.com/album/$download_album"
   click_at 600 60
-  wait_for_answers "$log" 704
+  wait_for_answers 704
   sleep 0.3
   type_into 269 97 "$dir/program_files"
   click_at 700 126
@@ -136,8 +159,10 @@ run_once() {
   sleep 0.3
   echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
   echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
+  start_profile download "$run"
   click_at 787 59
-  wait_for_answers "$log" 715
+  wait_for_answers 715
+  stop_profile
   # Answered is not yet written: wait for the last file to have its name.
   for _ in $(seq 3000); do
     [ "$(ls "$dir/program_files" | grep -c '\.mp3$')" -ge 11 ] && break

@@ -6,7 +6,11 @@
 //
 // Writes the CA that signed the web server's certificate to CA_FILE, prints
 // "ready" once both servers listen, and runs until its standard input closes.
+// A line "notify N" on its standard input is answered with "reached N" once
+// N answers have been sent in all (or "timeout COUNT" after two minutes), so
+// the bench waits for a phase without polling beside the program.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +48,20 @@ class ExchangeLog {
   void sent(const quorvane::sim::Request& request, int status, std::size_t bytes) {
     write("sent %lld %s %d %d %zu %s\n", micros(Clock::now()), request.server.c_str(),
           request.remote_port, status, bytes, request.target.c_str());
+    {
+      const std::lock_guard lock(mutex_);
+      ++answers_sent_;
+    }
+    answered_.notify_all();
+  }
+
+  // Waits until `count` answers have been sent; false after two minutes.
+  bool wait_for_answers(long long count, long long& sent) {
+    std::unique_lock lock(mutex_);
+    const bool reached = answered_.wait_for(lock, std::chrono::minutes(2),
+                                            [&] { return answers_sent_ >= count; });
+    sent = answers_sent_;
+    return reached;
   }
 
  private:
@@ -61,6 +79,8 @@ class ExchangeLog {
 
   const Clock::time_point start_ = Clock::now();
   std::mutex mutex_;
+  std::condition_variable answered_;
+  long long answers_sent_ = 0;
   std::FILE* file_;
 };
 
@@ -88,6 +108,16 @@ int main(int argc, char* argv[]) {
                                std::filesystem::copy_options::overwrite_existing);
     std::cout << "ready " << platform.web_base() << " " << platform.mobile_api_base() << std::endl;
     for (std::string line; std::getline(std::cin, line);) {
+      if (line.rfind("notify ", 0) != 0) {
+        continue;
+      }
+      const long long count = std::stoll(line.substr(7));
+      long long sent = 0;
+      if (log.wait_for_answers(count, sent)) {
+        std::cout << "reached " << count << std::endl;
+      } else {
+        std::cout << "timeout " << sent << std::endl;
+      }
     }
   } catch (const std::exception& failure) {
     std::cerr << "platform_server: " << failure.what() << "\n";
