@@ -2,13 +2,33 @@
 
 #include <QMetaObject>
 
+#include <chrono>
+
+#include "app/brief_spin.h"
+
 namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the UI thread stays for a further operation once the queue is
+// empty: a worker's next row comes within microseconds, its next page
+// within a few hundred.
+constexpr auto kUiLinger = 500us;
+// How long a worker looks for its result before it sleeps: enough for a UI
+// thread that has to wake up first.
+constexpr auto kWorkerSpin = 250us;
+// The longest the UI thread serves workers before its own events get a turn.
+constexpr auto kDrainBudget = 4ms;
+
+}  // namespace
 
 void UiHandoff::close() {
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     queue_.clear();
+    queued_ = 0;
   }
   finished_.notify_all();
 }
@@ -18,6 +38,7 @@ bool UiHandoff::push_locked(Job job) {
     throw HandoffClosed();
   }
   queue_.push_back(std::move(job));
+  queued_ = queue_.size();
   const bool needs_wake = !wake_posted_;
   wake_posted_ = true;
   return needs_wake;
@@ -27,7 +48,7 @@ void UiHandoff::wake() {
   QMetaObject::invokeMethod(this, &UiHandoff::drain, Qt::QueuedConnection);
 }
 
-void UiHandoff::enqueue(std::function<void()> run, bool* done) {
+void UiHandoff::enqueue(std::function<void()> run, std::atomic<bool>* done) {
   bool needs_wake = false;
   {
     const std::lock_guard lock(mutex_);
@@ -76,34 +97,51 @@ std::size_t UiHandoff::waiting() const {
   return waiting_;
 }
 
-void UiHandoff::wait_for(const bool* done) {
+void UiHandoff::wait_for(const std::atomic<bool>* done) {
+  const bool settled = spin_until([&] { return done->load() || closed_.load(); }, kWorkerSpin);
+  if (settled && done->load()) {
+    return;
+  }
   std::unique_lock lock(mutex_);
   ++waiting_;
-  finished_.wait(lock, [&] { return *done || closed_; });
+  finished_.wait(lock, [&] { return done->load() || closed_.load(); });
   --waiting_;
-  if (!*done) {
+  if (!done->load()) {
     throw HandoffClosed();
   }
 }
 
 void UiHandoff::drain() {
-  // Only what is queued now: operations queued meanwhile get a wake-up of
-  // their own, and the window gets to paint and take input in between.
-  std::size_t pending = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    pending = queue_.size();
-    wake_posted_ = false;
-  }
-  for (; pending > 0; --pending) {
+  const auto turn_ends = std::chrono::steady_clock::now() + kDrainBudget;
+  for (;;) {
     Job job;
     {
-      const std::lock_guard lock(mutex_);
-      if (closed_ || queue_.empty()) {
+      std::unique_lock lock(mutex_);
+      if (closed_) {
+        return;
+      }
+      if (queue_.empty()) {
+        lock.unlock();
+        spin_until([this] { return queued_.load() > 0 || closed_.load(); }, kUiLinger);
+        lock.lock();
+        if (closed_) {
+          return;
+        }
+        if (queue_.empty()) {
+          wake_posted_ = false;  // the next operation brings a wake-up of its own
+          return;
+        }
+      }
+      if (std::chrono::steady_clock::now() >= turn_ends) {
+        // The window paints and takes input in between; the rest keeps its
+        // place and this drain's wake-up.
+        lock.unlock();
+        wake();
         return;
       }
       job = std::move(queue_.front());
       queue_.pop_front();
+      queued_ = queue_.size();
     }
     job.run();
     if (job.done == nullptr) {
@@ -113,7 +151,7 @@ void UiHandoff::drain() {
       const std::lock_guard lock(mutex_);
       // A close during the operation has already woken and released its worker.
       if (!closed_) {
-        *job.done = true;
+        job.done->store(true);
       }
     }
     finished_.notify_all();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -41,7 +42,10 @@ class LatestSlot {
 //
 // The operations travel in a queue of our own under a mutex; Qt only gets a
 // wake-up without data, so everything a worker hands over is ordered by that
-// mutex.
+// mutex. A worker hands over operation after operation (a row, a track),
+// each worth a few microseconds: the UI thread stays a moment for the next
+// one and the worker a moment for its result before either sleeps, and the
+// UI thread returns to its events at least every few milliseconds.
 class UiHandoff : public QObject {
   Q_OBJECT
 
@@ -69,7 +73,7 @@ class UiHandoff : public QObject {
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
     std::optional<Stored> value;
     std::exception_ptr failure;
-    bool done = false;
+    std::atomic<bool> done{false};
     // Runs on the UI thread with the mutex released; the worker is still
     // waiting then, so its locals are alive.
     auto job = [&] {
@@ -100,21 +104,23 @@ class UiHandoff : public QObject {
  private:
   struct Job {
     std::function<void()> run;
-    bool* done = nullptr;
+    std::atomic<bool>* done = nullptr;
   };
 
-  void enqueue(std::function<void()> run, bool* done);
+  void enqueue(std::function<void()> run, std::atomic<bool>* done);
   // With the mutex held: appends a job and tells whether the UI thread needs a wake-up.
   bool push_locked(Job job);
   void wake();
   void run_latest(const std::shared_ptr<LatestSlot>& slot);
-  void wait_for(const bool* done);
+  void wait_for(const std::atomic<bool>* done);
 
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job> queue_;
+  // The queue's length and the close, also read without the mutex while spinning.
+  std::atomic<std::size_t> queued_{0};
+  std::atomic<bool> closed_{false};
   std::size_t waiting_ = 0;
-  bool closed_ = false;
   // A drain is already on its way and will take every job queued before it starts.
   bool wake_posted_ = false;
 };

@@ -75,7 +75,10 @@ TEST(PostedProgress, APostKeepsItsPlaceBeforeALaterBlockingOperation) {
     ended = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 5000));
-  EXPECT_EQ(order, (std::vector<std::string>{"bar 1", "log", "bar 3", "row"}));
+  // "bar 2" runs only when the UI thread got to it before "bar 3" replaced it.
+  const std::vector<std::string> replaced{"bar 1", "log", "bar 3", "row"};
+  const std::vector<std::string> both{"bar 1", "log", "bar 2", "bar 3", "row"};
+  EXPECT_TRUE(order == replaced || order == both) << ::testing::PrintToString(order);
   handoff.close();
 }
 
