@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "app/paint_coalescer.h"
 #include "app/progress_look.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
@@ -124,6 +125,7 @@ void MainWindow::create_widgets() {
   // Inside the bar in every style: beside it, the Windows styles would
   // shorten the bar by the text's width.
   progressbar1_->setAlignment(Qt::AlignCenter);
+  progress_paint_ = new PaintCoalescer(progressbar1_);
 }
 
 void MainWindow::append_log(const std::string& line) {
@@ -184,6 +186,7 @@ int MainWindow::begin_action() {
 
 void MainWindow::show_status(int action, const ProgressStatus& status) {
   if (action == newest_action_) {
+    progress_paint_->hold();
     show_progress_look(*progressbar1_, status);
   }
 }
@@ -193,6 +196,7 @@ void MainWindow::show_progress(int action, double done, double total) {
     return;
   }
   const double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
+  progress_paint_->hold();
   progressbar1_->setValue(static_cast<int>(fraction * kProgressSteps + 0.5));
 }
 

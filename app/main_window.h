@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace quorvane {
 
+class PaintCoalescer;
 class ResultsTree;
 class TrackList;
 
@@ -71,6 +72,8 @@ class MainWindow : public QWidget {
   TrackList* listbox1_ = nullptr;
   TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
+  // A worker moves the bar on with every page and track: it paints once a frame.
+  PaintCoalescer* progress_paint_ = nullptr;
   int newest_action_ = 0;
 };
 
