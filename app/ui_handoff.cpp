@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // How long the UI thread stays for a further operation once the queue is
 // empty: a worker's next row comes within microseconds, its next page
 // within a few hundred.
-constexpr auto kUiLinger = 500us;
+constexpr auto kUiLinger = 2000us;
 // How long a worker looks for its result before it sleeps: enough for a UI
 // thread that has to wake up first.
 constexpr auto kWorkerSpin = 250us;
