@@ -4,6 +4,7 @@
 
 #include "platform/body_buffer.h"
 #include "platform/curl_failure.h"
+#include "platform/page_filler.h"
 #include "platform/response_head.h"
 
 #include <exception>
@@ -42,6 +43,9 @@ struct Transfer {
   // The Content-Length of the final answer; read with its first body bytes.
   std::optional<curl_off_t> announced;
   const HeadCheck* check = nullptr;
+  // Brings a large body's room into memory while it arrives; stopped when
+  // the transfer ends, before the body can go anywhere.
+  PageFiller filler;
   bool head_seen = false;
   bool refused = false;
   // An exception may not cross libcurl's C frames: it waits here, the
@@ -88,7 +92,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       transfer.announced = length;
     }
     append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
-                transfer.limits->max_body, *transfer.url);
+                transfer.limits->max_body, *transfer.url, &transfer.filler);
     return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
