@@ -48,16 +48,21 @@ class ExchangeLog {
   void sent(const quorvane::sim::Request& request, int status, std::size_t bytes) {
     write("sent %lld %s %d %d %zu %s\n", micros(Clock::now()), request.server.c_str(),
           request.remote_port, status, bytes, request.target.c_str());
+    bool reached = false;
     {
       const std::lock_guard lock(mutex_);
-      ++answers_sent_;
+      reached = ++answers_sent_ == awaited_;
     }
-    answered_.notify_all();
+    // Only then: a waiter woken by every answer would take turns with the program.
+    if (reached) {
+      answered_.notify_all();
+    }
   }
 
   // Waits until `count` answers have been sent; false after two minutes.
   bool wait_for_answers(long long count, long long& sent) {
     std::unique_lock lock(mutex_);
+    awaited_ = count;
     const bool reached = answered_.wait_for(lock, std::chrono::minutes(2),
                                             [&] { return answers_sent_ >= count; });
     sent = answers_sent_;
@@ -81,6 +86,7 @@ class ExchangeLog {
   std::mutex mutex_;
   std::condition_variable answered_;
   long long answers_sent_ = 0;
+  long long awaited_ = -1;
   std::FILE* file_;
 };
 
