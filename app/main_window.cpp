@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "app/heap_pages.h"
 #include "app/paint_coalescer.h"
 #include "app/progress_look.h"
 #include "app/results_tree.h"
@@ -143,7 +144,10 @@ std::string MainWindow::entry2_text() const { return utf8(entry2_->text()); }
 std::string MainWindow::entry3_text() const { return utf8(entry3_->text()); }
 void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(qt(folder)); }
 
-void MainWindow::clear_list() { treeview1_->clear(); }
+void MainWindow::clear_list() {
+  treeview1_->clear();
+  prefer_huge_pages_in_heap();
+}
 
 void MainWindow::append_row(const ResultRow& row) {
   treeview1_->append_row(qt(row.title), qt(row.id));
@@ -161,6 +165,7 @@ std::vector<ResultRow> MainWindow::selected_rows() const {
 void MainWindow::clear_tracks() {
   listbox1_->clear();
   listbox2_->clear();
+  prefer_huge_pages_in_heap();
 }
 
 void MainWindow::append_track(const TrackEntry& track) {
