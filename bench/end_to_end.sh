@@ -45,7 +45,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUIL
   -DQUORVANE_MOBILE_API_BASE="http://127.0.0.1:$mobile_port" \
   -DQUORVANE_CA_BUNDLE="$work/ca.pem" >/dev/null
 cmake --build "$build" --target quorvane-downloader platform_server plain_window x_probe e2e_report >/dev/null
-program=$build/app/quorvane-downloader
+# E2E_PROGRAM runs another build of the program against the same bench, to
+# compare two builds run by run (it must use the same bases and CA file).
+program=${E2E_PROGRAM:-$build/app/quorvane-downloader}
 
 pids=()
 cleanup() {
