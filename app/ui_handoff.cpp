@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 
 // How long the UI thread stays for a further operation once the queue is
 // empty: a worker's next row comes within microseconds, its next page
-// within a few hundred.
+// within a few hundred. Staying takes a processor from that page's request
+// on a two-core machine, but waking a sleeping UI thread for the page's
+// first row cost more in every run we compared.
 constexpr auto kUiLinger = 2000us;
 // How long a worker looks for its result before it sleeps: enough for a UI
 // thread that has to wake up first.
