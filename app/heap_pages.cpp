@@ -23,24 +23,26 @@ constexpr std::size_t kHeapStep = std::size_t{16} << 20;
 
 void grow_heap_in_large_steps() {
   // Setting the step makes glibc stop adapting its other two limits, so they
-  // are set where it would take them: blocks up to 32 MiB (a track) come from
-  // the heap, and a freed one stays for the next.
+  // are set near where it adapts them to for tracks of 20 MiB or so.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
 }
 
 void prefer_huge_pages_in_heap() {
-  // A step's worth of room on top of the heap, untouched: taken and given
-  // back, it stays, as it is below the trim limit.
-  std::free(std::malloc(kHeapStep));
-  // The top of the main heap, up to the program break, is the part no block
-  // holds: rows that arrive now land there.
-  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::size_t top = mallinfo2().keepcost;
-  if (top > 0 && top <= end) {
-    prefer_huge_pages(reinterpret_cast<void*>(end - top), top);
+  // A block of a step's size is carved from the top of the main heap (the
+  // UI thread's), growing it when needed; given back, the room stays, as it
+  // is below the trim limit. The advice covers it and whatever lies above it
+  // up to the program break.
+  void* probe = std::malloc(kHeapStep);
+  if (probe == nullptr) {
+    return;
   }
+  const auto begin = reinterpret_cast<std::uintptr_t>(probe);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const bool at_top = end > begin && end - begin <= 2 * kHeapStep + (std::size_t{1} << 20);
+  prefer_huge_pages(probe, at_top ? end - begin : kHeapStep);
+  std::free(probe);
 }
 
 #else

@@ -8,13 +8,14 @@ namespace quorvane {
 // 2 MiB pages that cost all but disappears. Linux with glibc only; elsewhere
 // these do nothing.
 
-// Before anything allocates: the main heap grows in steps large enough to
-// hold huge pages, and keeps what it has (the limits glibc would adapt to
-// on its own after the first large free).
+// Before anything allocates. For the whole process: heaps grow in steps
+// large enough to hold huge pages, blocks up to 32 MiB (a track's body)
+// come from a heap, and a heap keeps up to 32 MiB of freed room for the next
+// block rather than handing it back at once.
 void grow_heap_in_large_steps();
 
-// Asks for huge pages in the part of the main heap not touched yet; when a
-// list is about to fill.
+// Asks for huge pages in the room at the top of the UI thread's heap; when
+// a list is about to fill. Call on the UI thread.
 void prefer_huge_pages_in_heap();
 
 }  // namespace quorvane

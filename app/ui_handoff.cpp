@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "app/brief_spin.h"
 
@@ -100,7 +102,8 @@ std::size_t UiHandoff::waiting() const {
 }
 
 void UiHandoff::wait_for(const std::atomic<bool>* done) {
-  const bool settled = spin_until([&] { return done->load() || closed_.load(); }, kWorkerSpin);
+  const bool settled =
+      spin_until([&] { return done->load() || closed_.load(); }, several_cores_ ? kWorkerSpin : 0us);
   if (settled && done->load()) {
     return;
   }
@@ -124,7 +127,10 @@ void UiHandoff::drain() {
       }
       if (queue_.empty()) {
         lock.unlock();
-        spin_until([this] { return queued_.load() > 0 || closed_.load(); }, kUiLinger);
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            turn_ends - std::chrono::steady_clock::now());
+        spin_until([this] { return queued_.load() > 0 || closed_.load(); },
+                   several_cores_ ? std::clamp(left, 0us, kUiLinger) : 0us);
         lock.lock();
         if (closed_) {
           return;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -121,8 +122,10 @@ class UiHandoff : public QObject {
   std::atomic<std::size_t> queued_{0};
   std::atomic<bool> closed_{false};
   std::size_t waiting_ = 0;
-  // A drain is already on its way and will take every job queued before it starts.
+  // A drain is on its way or running, and takes every job queued until it ends.
   bool wake_posted_ = false;
+  // On a single processor, a thread that spins only keeps the one it waits for from running.
+  const bool several_cores_ = std::thread::hardware_concurrency() > 1;
 };
 
 }  // namespace quorvane

@@ -50,7 +50,10 @@ cmake --build "$build" --target quorvane-downloader platform_server plain_window
 program=${E2E_PROGRAM:-$build/app/quorvane-downloader}
 
 pids=()
+profile=
 cleanup() {
+  # A phase that failed leaves its perf recording running: end it first.
+  if [ -n "$profile" ]; then kill -INT "$profile" 2>/dev/null || true; fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
@@ -63,7 +66,6 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 unset QT_QPA_PLATFORM
 
-profile=
 start_profile() {  # phase run
   [ -n "${E2E_PERF:-}" ] || return 0
   mkdir -p "$E2E_PERF"

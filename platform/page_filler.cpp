@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -39,7 +40,11 @@ void populate(std::stop_token stop, char* data, std::size_t size) {
 void PageFiller::fill([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size) {
   stop();
 #ifdef __linux__
-  filling_ = std::jthread([data, size](std::stop_token stop) { populate(stop, data, size); });
+  try {
+    filling_ = std::jthread([data, size](std::stop_token stop) { populate(stop, data, size); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the body faults its pages in itself, as it would anyway.
+  }
 #endif
 }
 
