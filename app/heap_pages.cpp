@@ -1,12 +1,14 @@
 #include "app/heap_pages.h"
 
+// Any C library header tells whether this is glibc; the check below needs one.
+#include <cstdlib>
+
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "platform/huge_pages.h"
 #endif
