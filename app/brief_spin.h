@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -29,6 +30,22 @@ bool spin_until(Ready ready, std::chrono::microseconds limit) {
       return ready();
     }
   }
+}
+
+// Takes `mutex`, trying for a moment before sleeping on it when `spin`:
+// the other side of the hand-off holds it for a few instructions only, and
+// a thread asleep on a mutex costs a system call to wake, more than the
+// operation it waits for.
+inline std::unique_lock<std::mutex> lock_soon(std::mutex& mutex, bool spin) {
+  if (spin) {
+    for (int round = 0; round < 256; ++round) {
+      if (mutex.try_lock()) {
+        return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+      }
+      QUORVANE_CPU_RELAX();
+    }
+  }
+  return std::unique_lock<std::mutex>(mutex);
 }
 
 }  // namespace quorvane

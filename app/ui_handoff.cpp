@@ -55,7 +55,7 @@ void UiHandoff::wake() {
 void UiHandoff::enqueue(std::function<void()> run, std::atomic<bool>* done) {
   bool needs_wake = false;
   {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_soon(mutex_, several_cores_);
     needs_wake = push_locked(Job{std::move(run), done});
   }
   if (needs_wake) {
@@ -67,7 +67,7 @@ void UiHandoff::post_latest(const std::shared_ptr<LatestSlot>& slot,
                             std::function<void()> operation) {
   bool needs_wake = false;
   {
-    const std::lock_guard lock(mutex_);
+    const auto lock = lock_soon(mutex_, several_cores_);
     if (closed_) {
       throw HandoffClosed();
     }
@@ -121,7 +121,7 @@ void UiHandoff::drain() {
   for (;;) {
     Job job;
     {
-      std::unique_lock lock(mutex_);
+      std::unique_lock lock = lock_soon(mutex_, several_cores_);
       if (closed_) {
         return;
       }
@@ -131,7 +131,7 @@ void UiHandoff::drain() {
             turn_ends - std::chrono::steady_clock::now());
         spin_until([this] { return queued_.load() > 0 || closed_.load(); },
                    several_cores_ ? std::clamp(left, 0us, kUiLinger) : 0us);
-        lock.lock();
+        lock = lock_soon(mutex_, several_cores_);
         if (closed_) {
           return;
         }
@@ -156,7 +156,7 @@ void UiHandoff::drain() {
       continue;  // posted: nobody waits for it
     }
     {
-      const std::lock_guard lock(mutex_);
+      const auto lock = lock_soon(mutex_, several_cores_);
       // A close during the operation has already woken and released its worker.
       if (!closed_) {
         job.done->store(true);
