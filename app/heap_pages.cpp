@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/huge_pages.h"
+#include "platform/page_filler.h"
 #endif
 
 namespace quorvane {
@@ -20,6 +21,8 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kHeapStep = std::size_t{16} << 20;
+// More than a walk of thousands of rows or tracks takes.
+constexpr std::size_t kFillAhead = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -31,7 +34,7 @@ void grow_heap_in_large_steps() {
   mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
 }
 
-void prefer_huge_pages_in_heap() {
+void prepare_heap_for_rows(PageFiller& filler) {
   // A block of a step's size is carved from the top of the main heap (the
   // UI thread's), growing it when needed; given back, the room stays, as it
   // is below the trim limit. The advice covers it and whatever lies above it
@@ -40,17 +43,22 @@ void prefer_huge_pages_in_heap() {
   if (probe == nullptr) {
     return;
   }
-  const auto begin = reinterpret_cast<std::uintptr_t>(probe);
+  char* const room = static_cast<char*>(probe);
+  const auto begin = reinterpret_cast<std::uintptr_t>(room);
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const bool at_top = end > begin && end - begin <= 2 * kHeapStep + (std::size_t{1} << 20);
-  prefer_huge_pages(probe, at_top ? end - begin : kHeapStep);
+  prefer_huge_pages(room, at_top ? end - begin : kHeapStep);
+  // Once given back, the room is free heap that the rows are about to take.
+  // Filling never writes a byte, so what the heap hands out meanwhile stays
+  // as written; should the heap give the room back, the filling just stops.
+  filler.fill(room, kFillAhead);
   std::free(probe);
 }
 
 #else
 
 void grow_heap_in_large_steps() {}
-void prefer_huge_pages_in_heap() {}
+void prepare_heap_for_rows(PageFiller&) {}
 
 #endif
 

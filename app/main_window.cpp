@@ -146,7 +146,7 @@ void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(q
 
 void MainWindow::clear_list() {
   treeview1_->clear();
-  prefer_huge_pages_in_heap();
+  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_row(const ResultRow& row) {
@@ -165,7 +165,7 @@ std::vector<ResultRow> MainWindow::selected_rows() const {
 void MainWindow::clear_tracks() {
   listbox1_->clear();
   listbox2_->clear();
-  prefer_huge_pages_in_heap();
+  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_track(const TrackEntry& track) {

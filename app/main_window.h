@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/widget_ops.h"
+#include "platform/page_filler.h"
 
 class QLabel;
 class QLineEdit;
@@ -75,6 +76,8 @@ class MainWindow : public QWidget {
   // A worker moves the bar on with every page and track: it paints once a frame.
   PaintCoalescer* progress_paint_ = nullptr;
   int newest_action_ = 0;
+  // Brings the heap's room for a filling list into memory ahead of its rows.
+  PageFiller heap_filler_;
 };
 
 }  // namespace quorvane

@@ -23,7 +23,8 @@ class PageFiller {
   ~PageFiller() = default;
 
   // Starts filling [data, data + size), first page first; stops any filling
-  // before. The range must stay allocated until stop() or destruction.
+  // before. Filling never writes, so the range may be handed out and written
+  // meanwhile; unmapped before stop() or destruction, the filling ends early.
   void fill(char* data, std::size_t size);
   // Stops the filling and waits for it: call before the range is freed.
   void stop();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "app/heap_pages.h"
+#include "platform/page_filler.h"
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -36,6 +39,35 @@ TEST(HeapPages, ATracksBodyComesFromTheHeapNotAMappingOfItsOwn) {
 #else
   GTEST_SKIP() << "Linux with glibc only";
 #endif
+}
+
+// The room is filled ahead while rows take it: what they write must stay.
+TEST(HeapPages, RowsStayAsWrittenWhileTheirRoomIsFilledAhead) {
+  if (kOwnAllocator) {
+    GTEST_SKIP() << "not glibc's heap";
+  }
+  grow_heap_in_large_steps();
+  PageFiller filler;
+  prepare_heap_for_rows(filler);
+  struct Free {
+    void operator()(unsigned char* block) const { std::free(block); }
+  };
+  std::vector<std::unique_ptr<unsigned char, Free>> rows;
+  constexpr std::size_t kRow = 300;
+  for (std::size_t row = 0; row < 40000; ++row) {  // about 12 MiB, past the filled room
+    auto* block = static_cast<unsigned char*>(std::malloc(kRow));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t at = 0; at < kRow; ++at) block[at] = static_cast<unsigned char>(row + at + 1);
+    rows.emplace_back(block);
+  }
+  filler.stop();
+  std::size_t changed = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t at = 0; at < kRow; ++at) {
+      changed += rows[row].get()[at] != static_cast<unsigned char>(row + at + 1);
+    }
+  }
+  EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace
