@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/heap_pages.h"
 #include "app/paint_coalescer.h"
@@ -126,7 +127,10 @@ void MainWindow::create_widgets() {
   // Inside the bar in every style: beside it, the Windows styles would
   // shorten the bar by the text's width.
   progressbar1_->setAlignment(Qt::AlignCenter);
-  progress_paint_ = new PaintCoalescer(progressbar1_);
+  // One paint of the bar takes about 1 ms of the UI thread (Qt hands its
+  // antialiased fills to a thread pool), while a worker waits for its next
+  // row: ten frames a second show a moving count just as well.
+  progress_paint_ = new PaintCoalescer(progressbar1_, {}, std::chrono::milliseconds(100));
 }
 
 void MainWindow::append_log(const std::string& line) {

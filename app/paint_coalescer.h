@@ -4,20 +4,23 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
 namespace quorvane {
 
 // Appending thousands of rows one hand-off at a time would repaint after
-// every one; this holds painting of a widget back to one frame (16 ms).
+// every one; this holds painting of a widget back to one frame (16 ms unless
+// the widget asks for longer).
 class PaintCoalescer : public QObject {
  public:
   // `before_repaint` runs at the end of each frame, just before painting resumes.
-  explicit PaintCoalescer(QWidget* widget, std::function<void()> before_repaint = {})
+  explicit PaintCoalescer(QWidget* widget, std::function<void()> before_repaint = {},
+                          std::chrono::milliseconds frame = std::chrono::milliseconds(16))
       : QObject(widget), widget_(widget), before_repaint_(std::move(before_repaint)) {
     frame_.setSingleShot(true);
-    frame_.setInterval(16);
+    frame_.setInterval(frame);
     connect(&frame_, &QTimer::timeout, this, [this] {
       if (before_repaint_) before_repaint_();
       widget_->setUpdatesEnabled(true);
