@@ -18,9 +18,8 @@ class PaintCoalescer : public QObject {
   // `before_repaint` runs at the end of each frame, just before painting resumes.
   explicit PaintCoalescer(QWidget* widget, std::function<void()> before_repaint = {},
                           std::chrono::milliseconds frame = std::chrono::milliseconds(16))
-      : QObject(widget), widget_(widget), before_repaint_(std::move(before_repaint)) {
+      : QObject(widget), widget_(widget), before_repaint_(std::move(before_repaint)), frame_length_(frame) {
     frame_.setSingleShot(true);
-    frame_.setInterval(frame);
     connect(&frame_, &QTimer::timeout, this, [this] {
       if (before_repaint_) before_repaint_();
       widget_->setUpdatesEnabled(true);
@@ -28,12 +27,14 @@ class PaintCoalescer : public QObject {
   }
 
   // Call before changing the widget's contents.
-  void hold() {
+  void hold() { hold(frame_length_); }
+  // The same, with a frame of its own length for changes the user cannot see yet.
+  void hold(std::chrono::milliseconds frame) {
     if (frame_.isActive()) {
       return;
     }
     widget_->setUpdatesEnabled(false);
-    frame_.start();
+    frame_.start(frame);
   }
 
   bool holding() const { return frame_.isActive(); }
@@ -41,6 +42,7 @@ class PaintCoalescer : public QObject {
  private:
   QWidget* widget_;
   std::function<void()> before_repaint_;
+  std::chrono::milliseconds frame_length_;
   QTimer frame_;
 };
 

@@ -3,10 +3,17 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <chrono>
+
 #include "app/paint_coalescer.h"
 
 namespace quorvane {
 namespace {
+
+constexpr std::chrono::milliseconds kFrame(16);
+// Each repaint of the visible rows took 0.6 to 1.2 ms of the UI thread
+// while a worker waited for its next row.
+constexpr std::chrono::milliseconds kUnseenRowsFrame(100);
 
 bool is_left_double_click(const QEvent* event) {
   return event->type() == QEvent::MouseButtonDblClick &&
@@ -16,7 +23,9 @@ bool is_left_double_click(const QEvent* event) {
 }  // namespace
 
 void ResultsTree::append_row(const QString& title, const QString& id) {
-  paint_->hold();
+  // A cleared table shows its first rows at once.
+  const bool unseen = last_row_unseen_ && topLevelItemCount() > 0;
+  paint_->hold(unseen ? kUnseenRowsFrame : kFrame);
   auto* item = new QTreeWidgetItem(QStringList{title, id});
   item->setTextAlignment(0, Qt::AlignCenter);
   item->setTextAlignment(1, Qt::AlignCenter);
@@ -49,7 +58,12 @@ ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
   // double click on a divider resizes a column.
   header()->setSectionResizeMode(QHeaderView::Fixed);
   header()->viewport()->installEventFilter(this);
-  paint_ = new PaintCoalescer(this, [this] { const ExactLayout exact(*this); });
+  paint_ = new PaintCoalescer(this, [this] {
+    const ExactLayout exact(*this);
+    const int rows = topLevelItemCount();
+    last_row_unseen_ =
+        rows > 0 && QTreeWidget::visualRect(model()->index(rows - 1, 0)).top() >= viewport()->height();
+  });
 }
 
 void ResultsTree::doItemsLayout() {

@@ -14,7 +14,9 @@ class PaintCoalescer;
 //
 // Rows arrive one hand-off each, thousands of them, and the table re-lays
 // out every row after each change: layout and painting are held back to one
-// frame while rows arrive.
+// frame while rows arrive, and to a tenth of a second while they arrive
+// below the visible ones (only the scroll bar then changes, but every
+// layout repaints all visible rows).
 class ResultsTree : public QTreeWidget {
   Q_OBJECT
 
@@ -39,6 +41,8 @@ class ResultsTree : public QTreeWidget {
   class ExactLayout;
 
   PaintCoalescer* paint_ = nullptr;
+  // The last row lay below the visible ones at the latest frame.
+  bool last_row_unseen_ = false;
   bool layout_pending_ = false;
   int exact_layout_ = 0;
 };

@@ -1,6 +1,8 @@
 // The album search through the real window against the fake platform.
 #include <nlohmann/json.hpp>
 
+#include <QScrollBar>
+
 #include <algorithm>
 
 #include "tests/support/app_fixture.h"
@@ -123,6 +125,29 @@ TEST_F(SearchTest, FailureMidwayKeepsEarlierRows) {
   EXPECT_EQ(rows().size(), 1u);
   EXPECT_EQ(log(), kStart);
   EXPECT_EQ(targets("web").size(), 3u);
+}
+
+// Rows that arrive below the visible ones are laid out less often; once
+// the last has arrived, the table paints again and scrolls to every row.
+TEST_F(SearchTest, RowsBelowTheVisibleOnesAllReachTheTable) {
+  std::vector<nlohmann::json> pages;
+  for (int page = 0; page < 30; ++page) {
+    nlohmann::json docs = nlohmann::json::array();
+    for (int row = 0; row < 20; ++row) docs.push_back({{"title", "专辑"}, {"id", page * 20 + row}});
+    pages.push_back(docs);
+  }
+  platform().set_handler(paged_search("30", pages));
+  run_search("many");
+  auto* tree = widget<QTreeWidget>("treeview1");
+  ASSERT_EQ(rows().size(), 600u);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->updatesEnabled(); }, 2000));
+  QScrollBar* scroll = tree->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum());
+  const QRect last = tree->visualRect(tree->model()->index(599, 0));
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.bottom(), tree->viewport()->height());
+  EXPECT_EQ(tree->topLevelItem(599)->text(1).toStdString(), "599");
 }
 
 TEST_F(SearchTest, SecondSearchClearsTheFirstAndTwoAtOnceBothRun) {
