@@ -37,6 +37,13 @@ class PaintCoalescer : public QObject {
     frame_.start(frame);
   }
 
+  // Ends a longer frame within `frame`, when the user acts on the widget.
+  void hurry(std::chrono::milliseconds frame) {
+    if (frame_.isActive() && frame_.remainingTimeAsDuration() > frame) {
+      frame_.start(frame);
+    }
+  }
+
   bool holding() const { return frame_.isActive(); }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <chrono>
 
@@ -64,6 +65,27 @@ ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
     last_row_unseen_ =
         rows > 0 && QTreeWidget::visualRect(model()->index(rows - 1, 0)).top() >= viewport()->height();
   });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { user_acts(); });
+}
+
+void ResultsTree::user_acts() {
+  last_row_unseen_ = false;
+  paint_->hurry(kFrame);
+}
+
+bool ResultsTree::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+      user_acts();
+      break;
+    default:
+      break;
+  }
+  return QTreeWidget::viewportEvent(event);
 }
 
 void ResultsTree::doItemsLayout() {
@@ -86,6 +108,7 @@ QRect ResultsTree::visualRect(const QModelIndex& index) const {
 }
 
 void ResultsTree::keyPressEvent(QKeyEvent* event) {
+  user_acts();
   const ExactLayout exact(*this);
   QTreeWidget::keyPressEvent(event);
 }

@@ -36,9 +36,13 @@ class ResultsTree : public QTreeWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void doItemsLayout() override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   class ExactLayout;
+
+  // What the user does on the table shows within a frame, rows arriving or not.
+  void user_acts();
 
   PaintCoalescer* paint_ = nullptr;
   // The last row lay below the visible ones at the latest frame.
