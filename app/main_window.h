@@ -73,7 +73,7 @@ class MainWindow : public QWidget {
   TrackList* listbox1_ = nullptr;
   TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
-  // A worker moves the bar on with every page and track: it paints once a frame.
+  // A worker moves the bar on with every page and track: it paints ten times a second.
   PaintCoalescer* progress_paint_ = nullptr;
   int newest_action_ = 0;
   // Brings the heap's room for a filling list into memory ahead of its rows.

@@ -37,10 +37,10 @@ class PaintCoalescer : public QObject {
     frame_.start(frame);
   }
 
-  // Ends a longer frame within `frame`, when the user acts on the widget.
-  void hurry(std::chrono::milliseconds frame) {
-    if (frame_.isActive() && frame_.remainingTimeAsDuration() > frame) {
-      frame_.start(frame);
+  // Ends a longer frame within the widget's own, when the user acts on it.
+  void hurry() {
+    if (frame_.isActive() && frame_.remainingTimeAsDuration() > frame_length_) {
+      frame_.start(frame_length_);
     }
   }
 

@@ -11,7 +11,6 @@
 namespace quorvane {
 namespace {
 
-constexpr std::chrono::milliseconds kFrame(16);
 // Each repaint of the visible rows took 0.6 to 1.2 ms of the UI thread
 // while a worker waited for its next row.
 constexpr std::chrono::milliseconds kUnseenRowsFrame(100);
@@ -25,8 +24,11 @@ bool is_left_double_click(const QEvent* event) {
 
 void ResultsTree::append_row(const QString& title, const QString& id) {
   // A cleared table shows its first rows at once.
-  const bool unseen = last_row_unseen_ && topLevelItemCount() > 0;
-  paint_->hold(unseen ? kUnseenRowsFrame : kFrame);
+  if (last_row_unseen_ && topLevelItemCount() > 0) {
+    paint_->hold(kUnseenRowsFrame);
+  } else {
+    paint_->hold();
+  }
   auto* item = new QTreeWidgetItem(QStringList{title, id});
   item->setTextAlignment(0, Qt::AlignCenter);
   item->setTextAlignment(1, Qt::AlignCenter);
@@ -70,7 +72,7 @@ ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
 
 void ResultsTree::user_acts() {
   last_row_unseen_ = false;
-  paint_->hurry(kFrame);
+  paint_->hurry();
 }
 
 bool ResultsTree::viewportEvent(QEvent* event) {
