@@ -1,6 +1,7 @@
 #include "files/utf8_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quorvane {
 namespace {
@@ -72,19 +73,31 @@ void append_encoded(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 std::string valid_utf8(std::string_view text) {
+  // Every page of every answer passes through here, and nearly all of it is
+  // well-formed: runs of good bytes are copied whole, ASCII eight at a time.
   std::string out;
   out.reserve(text.size());
+  std::size_t run_start = 0;
   std::size_t at = 0;
   while (at < text.size()) {
+    if (text.size() - at >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     const std::size_t length = sequence_length(text, at);
     if (length == 0) {
+      out.append(text.substr(run_start, at - run_start));
       out += replacement_character;
-      ++at;
+      run_start = ++at;
     } else {
-      out += text.substr(at, length);
       at += length;
     }
   }
+  out.append(text.substr(run_start));
   return out;
 }
 

@@ -87,6 +87,31 @@ TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
   }
 }
 
+TEST(Charset, BadBytesAnywhereInALongAnswerAreReplacedOneByOne) {
+  // Long runs of ASCII are checked eight bytes at a time: put the bad and the
+  // multi-byte ones at every offset around such a step.
+  const std::string ascii = "0123456789abcdefghij";
+  const std::string bad = replacements(1);
+  for (std::size_t at = 0; at <= ascii.size(); ++at) {
+    const std::string head = ascii.substr(0, at);
+    const std::string tail = ascii.substr(at);
+    struct Case {
+      std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {head + tail, head + tail},
+        {head + "\xff" + tail, head + bad + tail},
+        {head + "\xe6\x9c\x89" + tail, head + "\xe6\x9c\x89" + tail},
+        {head + "\xe6\x9c" + tail, head + bad + bad + tail},
+        {head + "\x80\x80" + tail + "\xc3", head + bad + bad + tail + bad},
+        {head + "\xed\xa0\x80" + tail, head + bad + bad + bad + tail},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(decode_to_utf8(c.in, "application/json; charset=utf-8"), c.out) << "at " << at;
+    }
+  }
+}
+
 TEST(PageCount, EveryJsonIntegerCountsOthersFail) {
   constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
