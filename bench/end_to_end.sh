@@ -163,6 +163,9 @@ run_once() {
   sleep 0.3
   echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
   echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
+  # A large track's body is held in a memory file, outside the resident size.
+  "$bin/x_probe" memory-files "$program_pid" >"$dir/memory_files" &
+  local files_probe=$!
   start_profile download "$run"
   click_at 787 59
   wait_for_answers 715
@@ -173,6 +176,8 @@ run_once() {
     sleep 0.01
   done
   echo "hwm_after_download_kib $(kib_of "$program_pid" VmHWM)" >>"$dir/figures"
+  kill -TERM $files_probe; wait $files_probe || true
+  echo "memory_files_peak_kib $(cat "$dir/memory_files")" >>"$dir/figures"
   kill "$program_pid"; wait "$program_pid" 2>/dev/null || true
 
   # curl: the same URLs, one process and one connection per phase.

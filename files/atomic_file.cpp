@@ -54,7 +54,7 @@ class PartFileCleanup {
 };
 
 void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
-                             std::string_view bytes) {
+                             const std::function<void(native::NativeFile&)>& write_content) {
   // Replacing a file must leave the old one or the whole new one even after a
   // crash, so the new content reaches the disk before the rename. A new name
   // risks no earlier file, and skipping the flush keeps downloads as fast as
@@ -68,7 +68,7 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     if (!created) continue;
     PartFileCleanup cleanup(part_path);
     native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
-    file.write_all(bytes);
+    write_content(file);
     // Another run may have written the same name meanwhile.
     file.close(replacing || native::entry_kind(target) != native::EntryKind::missing);
     native::replace_file(part_path, target);
@@ -104,6 +104,11 @@ void ensure_folder(const std::filesystem::path& folder) {
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+  write_file_atomically(target, [bytes](native::NativeFile& file) { file.write_all(bytes); });
+}
+
+void write_file_atomically(const std::filesystem::path& target,
+                           const std::function<void(native::NativeFile&)>& write_content) {
   const std::string target_text = path_to_utf8(target);
   const std::string file_name = path_to_utf8(target.filename());
   if (file_name.empty() || file_name == "." || file_name == "..") {
@@ -113,7 +118,7 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     throw std::runtime_error("cannot write " + target_text + ": " + file_name + " is a Windows device name");
   }
   try {
-    write_through_part_file(target, file_name, bytes);
+    write_through_part_file(target, file_name, write_content);
   } catch (const std::exception& error) {
     throw std::runtime_error("cannot write " + target_text + ": " + error.what());
   }

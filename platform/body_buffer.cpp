@@ -29,14 +29,19 @@ std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incomi
   return std::min({doubled, needed + kBodyGrowthStep, max_body});
 }
 
-void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
-                 std::size_t max_body, const std::string& url, PageFiller* filler) {
+void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t announced,
+                      std::size_t max_body, const std::string& url) {
   const bool announced_too_large =
       announced > 0 && static_cast<std::uint64_t>(announced) > max_body;
-  if (announced_too_large || chunk.size() > max_body - body.size()) {
+  if (announced_too_large || held > max_body || incoming > max_body - held) {
     throw HttpError("answer of " + url + " is larger than " + std::to_string(max_body) +
                     " bytes");
   }
+}
+
+void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
+                 std::size_t max_body, const std::string& url, PageFiller* filler) {
+  check_body_limit(body.size(), chunk.size(), announced, max_body, url);
   const std::size_t room = body_room(body.size(), body.capacity(), chunk.size(), announced, max_body);
   if (room > body.capacity()) {
     if (filler) {

@@ -63,7 +63,7 @@ bool start_body(Transfer& transfer) {
   const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response)
                                                             : BodyStart::replace;
   if (start == BodyStart::replace) {
-    response.body.clear();
+    clear_body(response);
   }
   transfer.refused = start == BodyStart::refuse;
   return !transfer.refused;
@@ -91,7 +91,19 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       }
       transfer.announced = length;
     }
-    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
+    HttpResponse& response = *transfer.response;
+    const std::size_t file_from = transfer.limits->body_file_from;
+    if (!response.body_file && response.body.empty() && file_from > 0 && *transfer.announced > 0 &&
+        static_cast<std::uint64_t>(*transfer.announced) >= file_from) {
+      response.body_file = BodyFile::create();
+    }
+    if (response.body_file) {
+      check_body_limit(response.body_file->size(), bytes, *transfer.announced,
+                       transfer.limits->max_body, *transfer.url);
+      response.body_file->append(std::string_view(data, bytes));
+      return bytes;
+    }
+    append_body(response.body, std::string_view(data, bytes), *transfer.announced,
                 transfer.limits->max_body, *transfer.url, &transfer.filler);
     return bytes;
   } catch (...) {
@@ -223,6 +235,15 @@ struct HttpSession::Impl {
     return result;
   }
 };
+
+std::size_t body_size(const HttpResponse& response) {
+  return response.body_file ? response.body_file->size() : response.body.size();
+}
+
+void clear_body(HttpResponse& response) {
+  response.body.clear();
+  response.body_file.reset();
+}
 
 HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
     : impl_(std::make_unique<Impl>()) {

@@ -9,6 +9,10 @@
 //     Pings the window's UI thread (_NET_WM_PING, which the toolkit answers
 //     from its event loop) every 2 ms until SIGTERM, then prints
 //     "LONGEST_MS MEDIAN_MS PINGS".
+//   x_probe memory-files PID
+//     Until SIGTERM, looks every 5 ms at the memory files the process
+//     holds open (a large track's body lives in one, outside its resident
+//     size), then prints the largest total seen, in KiB.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -29,6 +34,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/support/memory_status.h"
 
 namespace {
 
@@ -227,6 +234,17 @@ int startup(char** command) {
 
 }  // namespace
 
+int memory_files(const std::string& pid) {
+  std::size_t largest = 0;
+  while (!stop_requested) {
+    largest = std::max(largest, quorvane::bench::memory_files_kib(pid));
+    // A body stays whole until its file is written: tens of milliseconds.
+    std::this_thread::sleep_for(5ms);
+  }
+  std::printf("%zu\n", largest);
+  return 0;
+}
+
 int main(int argc, char* argv[]) {
   struct sigaction on_term {};
   on_term.sa_handler = [](int) { stop_requested = 1; };
@@ -240,7 +258,12 @@ int main(int argc, char* argv[]) {
     if (mode == "startup" && argc > 3 && std::string(argv[2]) == "--") {
       return startup(argv + 3);
     }
-    std::fprintf(stderr, "usage: x_probe startup -- PROGRAM [ARGS...] | x_probe stall WINDOW_ID\n");
+    if (mode == "memory-files" && argc == 3) {
+      return memory_files(argv[2]);
+    }
+    std::fprintf(stderr,
+                 "usage: x_probe startup -- PROGRAM [ARGS...] | x_probe stall WINDOW_ID | "
+                 "x_probe memory-files PID\n");
     return 2;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "x_probe: %s\n", failure.what());

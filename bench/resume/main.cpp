@@ -7,7 +7,8 @@
 // for the rest (Range with If-Range) gets a 206. Printed: the bytes the
 // server sent in all answers together, the time, the retry wait within it,
 // and the peak resident memory of this process above its size just before
-// the download (VmHWM reset through /proc/self/clear_refs), against the
+// the download (VmHWM reset through /proc/self/clear_refs), plus the body
+// while it is held in a memory file (outside the resident size), against the
 // body's size. The file is checked byte for byte against the served body.
 // Beside it, the curl program does the same: one run that breaks, then
 // `curl -C -` resuming into the same file.
@@ -103,6 +104,7 @@ Figures one_run(sim::FakePlatform& platform, std::atomic<std::size_t>& sent, con
   sent = 0;
   const bool peak_reset = reset_peak_resident();
   const std::size_t idle_kib = status_kib("VmRSS");
+  std::size_t held_kib = 0;  // a body held in a memory file, outside the resident size
   {
     RecordingOps ui;
     ui.entry3 = folder.path().string();
@@ -115,13 +117,16 @@ Figures one_run(sim::FakePlatform& platform, std::atomic<std::size_t>& sent, con
       if (notice.phase == RetryNotice::Phase::waiting) waited += notice.wait;
     });
     ActionContext context{ui, client, std::filesystem::current_path()};
+    const MemoryFilePeak held;
     download(context);
+    held_kib = held.peak_kib();
     figures.seconds = clock.seconds();
     figures.wait_seconds = std::chrono::duration<double>(waited).count();
   }
   const std::size_t peak_kib = status_kib("VmHWM");
   figures.sent_ratio = static_cast<double>(sent.load()) / body;
-  figures.extra_ratio = static_cast<double>(peak_kib - std::min(peak_kib, idle_kib)) * 1024.0 / body;
+  figures.extra_ratio =
+      static_cast<double>(peak_kib - std::min(peak_kib, idle_kib) + held_kib) * 1024.0 / body;
   const bool intact = holds_the_track(folder.path() / "resume.mp3");
   std::printf("ours: %.3f s (%.3f s of it waiting to retry), sent %.1f MiB = %.2fx the body, "
               "peak extra %.1f MiB = %.2fx the body, file %s%s\n",

@@ -1,5 +1,8 @@
 #include "bench/support/memory_status.h"
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -24,5 +27,30 @@ bool reset_peak_resident() {
   refs.flush();
   return static_cast<bool>(refs);
 }
+
+std::size_t memory_files_kib(const std::string& pid) {
+  namespace fs = std::filesystem;
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path("/proc") / pid / "fd", error)) {
+    std::error_code ignored;
+    const fs::path target = fs::read_symlink(entry.path(), ignored);
+    if (!ignored && target.string().starts_with("/memfd:")) {
+      const std::uintmax_t size = fs::file_size(entry.path(), ignored);
+      if (!ignored) total += size;
+    }
+  }
+  return static_cast<std::size_t>(total / 1024);
+}
+
+MemoryFilePeak::MemoryFilePeak()
+    : watching_([this](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+          peak_kib_ = std::max(peak_kib_.load(), memory_files_kib("self"));
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }) {}
+
+MemoryFilePeak::~MemoryFilePeak() = default;
 
 }  // namespace quorvane::bench

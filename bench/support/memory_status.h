@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace quorvane::bench {
 
@@ -13,5 +16,25 @@ std::size_t status_kib(std::string_view field);
 // so the next reading shows the peak of what follows. False when the kernel
 // refuses it.
 bool reset_peak_resident();
+
+// The memory files (memfd) that process `pid` ("self" for this one) holds
+// open, in KiB. A large track's body is held in one, and such pages do not
+// count in the resident size.
+std::size_t memory_files_kib(const std::string& pid);
+
+// The largest memory_files_kib("self") seen while it lives, looked at every
+// 5 ms: a body stays whole for tens of milliseconds until its file is written.
+class MemoryFilePeak {
+ public:
+  MemoryFilePeak();
+  MemoryFilePeak(const MemoryFilePeak&) = delete;
+  MemoryFilePeak& operator=(const MemoryFilePeak&) = delete;
+  ~MemoryFilePeak();
+  std::size_t peak_kib() const { return peak_kib_.load(); }
+
+ private:
+  std::atomic<std::size_t> peak_kib_{0};
+  std::jthread watching_;
+};
 
 }  // namespace quorvane::bench
