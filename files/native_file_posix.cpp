@@ -45,8 +45,10 @@ void NativeFile::close_quietly() noexcept {
 
 void NativeFile::write_all(std::string_view bytes) {
   // One write() of a whole 20 MiB track into a new file took 53 ms here;
-  // the same bytes in 1 MiB writes took under 4 ms.
-  constexpr std::size_t max_chunk = std::size_t{1} << 20;
+  // the same bytes in 1 MiB writes took under 4 ms, but up to 23 ms at times
+  // when 256 KiB writes took 6 to 8: the system takes fresh memory for the
+  // file in pieces the size of each write, and large pieces came slow.
+  constexpr std::size_t max_chunk = std::size_t{256} << 10;
   while (!bytes.empty()) {
     const ssize_t written = ::write(handle_, bytes.data(), std::min(bytes.size(), max_chunk));
     if (written < 0) {
