@@ -35,8 +35,7 @@ void BodyFile::append(std::string_view bytes) {
     flush();
   }
   if (bytes.size() >= kPendingBytes) {
-    pending_.assign(bytes);
-    flush();
+    write_out(bytes);
     return;
   }
   if (pending_.capacity() < kPendingBytes) {
@@ -46,7 +45,11 @@ void BodyFile::append(std::string_view bytes) {
 }
 
 void BodyFile::flush() {
-  std::string_view bytes = pending_;
+  write_out(pending_);
+  pending_.clear();
+}
+
+void BodyFile::write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -56,15 +59,6 @@ void BodyFile::flush() {
     bytes.remove_prefix(static_cast<std::size_t>(written));
     held_ += static_cast<std::size_t>(written);
   }
-  pending_.clear();
-}
-
-void BodyFile::clear() {
-  pending_.clear();
-  if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) {
-    throw std::runtime_error(std::string("cannot clear the body: ") + std::strerror(errno));
-  }
-  held_ = 0;
 }
 
 void BodyFile::write_to(native::NativeFile& file) {
@@ -77,8 +71,6 @@ void BodyFile::write_to(native::NativeFile& file) {
 std::unique_ptr<BodyFile> BodyFile::create() { return nullptr; }
 BodyFile::~BodyFile() = default;
 void BodyFile::append(std::string_view) { throw std::logic_error("no body file on this system"); }
-void BodyFile::clear() {}
-void BodyFile::flush() {}
 void BodyFile::write_to(native::NativeFile&) { throw std::logic_error("no body file on this system"); }
 
 #endif

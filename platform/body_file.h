@@ -30,7 +30,6 @@ class BodyFile {
 
   // Throws std::runtime_error when the system refuses the bytes.
   void append(std::string_view bytes);
-  void clear();
   std::size_t size() const { return held_ + pending_.size(); }
   // Writes the whole body into `file`.
   void write_to(native::NativeFile& file);
@@ -38,6 +37,8 @@ class BodyFile {
  private:
   // Hands the pending bytes to the system.
   void flush();
+  // Hands `bytes` to the system, after whatever it holds already.
+  void write_out(std::string_view bytes);
 
   int descriptor_ = -1;
   std::size_t held_ = 0;
