@@ -235,13 +235,11 @@ int startup(char** command) {
 }  // namespace
 
 int memory_files(const std::string& pid) {
-  std::size_t largest = 0;
+  const quorvane::bench::MemoryFilePeak peak(pid);
   while (!stop_requested) {
-    largest = std::max(largest, quorvane::bench::memory_files_kib(pid));
-    // A body stays whole until its file is written: tens of milliseconds.
     std::this_thread::sleep_for(5ms);
   }
-  std::printf("%zu\n", largest);
+  std::printf("%zu\n", peak.peak_kib());
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace quorvane::bench {
 
@@ -43,10 +44,10 @@ std::size_t memory_files_kib(const std::string& pid) {
   return static_cast<std::size_t>(total / 1024);
 }
 
-MemoryFilePeak::MemoryFilePeak()
-    : watching_([this](std::stop_token stop) {
+MemoryFilePeak::MemoryFilePeak(std::string pid)
+    : watching_([this, pid = std::move(pid)](std::stop_token stop) {
         while (!stop.stop_requested()) {
-          peak_kib_ = std::max(peak_kib_.load(), memory_files_kib("self"));
+          peak_kib_ = std::max(peak_kib_.load(), memory_files_kib(pid));
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
       }) {}

@@ -22,11 +22,11 @@ bool reset_peak_resident();
 // count in the resident size.
 std::size_t memory_files_kib(const std::string& pid);
 
-// The largest memory_files_kib("self") seen while it lives, looked at every
+// The largest memory_files_kib(pid) seen while it lives, looked at every
 // 5 ms: a body stays whole for tens of milliseconds until its file is written.
 class MemoryFilePeak {
  public:
-  MemoryFilePeak();
+  explicit MemoryFilePeak(std::string pid = "self");
   MemoryFilePeak(const MemoryFilePeak&) = delete;
   MemoryFilePeak& operator=(const MemoryFilePeak&) = delete;
   ~MemoryFilePeak();
