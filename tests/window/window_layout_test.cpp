@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/window_icon.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -106,6 +107,17 @@ TEST_F(WindowTest, TitleAndFixedSize) {
   EXPECT_EQ(window().maximumSize(), QSize(917, 564));
   window().resize(1200, 800);
   EXPECT_EQ(window().size(), QSize(917, 564));
+}
+
+// The icon's pictures come from a resource linked into a static library,
+// which a build can silently leave out.
+TEST(WindowIcon, CarriesEveryShippedSize) {
+  const QIcon icon = window_icon();
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QPixmap picture = icon.pixmap(QSize(size, size));
+    EXPECT_EQ(picture.size(), QSize(size, size)) << size;
+    EXPECT_TRUE(picture.toImage().pixelColor(size / 2, size / 2).alpha() > 0) << size;
+  }
 }
 
 TEST_F(WindowTest, ResultsTableColumns) {
