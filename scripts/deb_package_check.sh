@@ -7,7 +7,7 @@
 #
 #   scripts/deb_package_check.sh [WORK-DIR]     (default build/deb-check)
 #
-# Needs root (debootstrap, chroot, mount). The minimal system is made once
+# Needs root (debootstrap, chroot, mount; run through sudo otherwise). The minimal system is made once
 # with debootstrap --variant=minbase from the Debian mirror this machine's apt
 # uses and kept in ${XDG_CACHE_HOME:-$HOME/.cache}/quorvane/deb-check, with
 # the packages apt fetched, so a second run is quick; each run installs into
@@ -19,8 +19,11 @@ export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
+if [[ $(id -u) -ne 0 ]]; then exec sudo "$repo/scripts/deb_package_check.sh" "$@"; fi
+echo "=== Debian package: built, installed into a minimal Debian 12 and started there ==="
 fail() { echo "FAILED: Debian package check: $*" >&2; exit 1; }
-[[ $(id -u) -eq 0 ]] || fail "run as root (debootstrap, chroot and mount need it)"
+started=$SECONDS
+step() { echo "--- $* (at $((SECONDS - started)) s)"; }
 
 work=$(realpath -m "${1:-build/deb-check}")
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane/deb-check
@@ -31,12 +34,12 @@ version=$(sed -n 's/^project(quorvane_downloader VERSION \([0-9.]*\).*/\1/p' CMa
 # shellcheck source=scripts/minimal_debian_lib.sh
 source scripts/minimal_debian_lib.sh
 
-echo "--- building the package"
+step "building the package"
 deb=$(scripts/deb_package.sh | tail -n1)
 [[ $deb == "dist/quorvane-downloader_${version}_amd64.deb" ]] || fail "unexpected package name: $deb"
 echo "$deb: $(stat -c %s "$deb") bytes"
 
-echo "--- its fields and files"
+step "its fields and files"
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quorvane-downloader ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
@@ -81,7 +84,7 @@ for base_variable in QUORVANE_WEB_BASE QUORVANE_MOBILE_API_BASE; do
   fi
 done
 
-echo "--- the desktop entry and the metainfo"
+step "the desktop entry and the metainfo"
 entry=$share/applications/quorvane-downloader.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate refused the desktop entry"
 entry_key() { sed -n "s/^$1=//p" "$entry"; }
@@ -94,7 +97,7 @@ appstreamcli validate --no-net "$share/metainfo/com.quorvane.downloader.metainfo
 grep -q '<launchable type="desktop-id">quorvane-downloader.desktop</launchable>' \
   "$share/metainfo/com.quorvane.downloader.metainfo.xml" || fail "the metainfo does not launch the desktop entry"
 
-echo "--- a minimal Debian 12"
+step "a minimal Debian 12"
 mkdir -p "$cache/archives/partial" "$cache/lists/partial" "$work"
 if [[ ! -x $base/usr/bin/apt-get ]]; then
   mirror=$(host_debian_mirror)
@@ -128,11 +131,12 @@ inside() {
     DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
 }
 
-echo "--- apt-get install ./$(basename "$deb")"
+step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 inside apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get update failed"; }
 # Without recommended packages: what the package depends on must be enough.
-inside apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
+# The system is thrown away after the run, so dpkg need not sync each file.
+inside apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
   { tail -n 30 "$work/apt.log" >&2; fail "apt-get install failed"; }
 echo "apt-get installed $(grep -c '^Setting up' "$work/apt.log") packages"
 [[ $(inside dpkg-query -W -f='${Status}' quorvane-downloader) == "install ok installed" ]] ||
@@ -142,7 +146,7 @@ for elf in /usr/bin/quorvane-downloader /usr/lib/x86_64-linux-gnu/qt6/plugins/pl
   [[ -z $missing ]] || fail "$elf lacks libraries:"$'\n'"$missing"
 done
 
-echo "--- starting it by its desktop entry in Xvfb"
+step "starting it by its desktop entry in Xvfb"
 x_close=$work/x_close
 g++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -o "$x_close" tests/package/x_close.cpp -lX11
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -186,7 +190,7 @@ icons=$(xprop -id "$window" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*
 [[ $icons == "16 24 32 48 64 128" ]] || fail "the window's icon sizes: ${icons:-none}"
 echo "window $window: \"$shown\", $geometry, icons of $icons px"
 
-echo "--- closing it"
+step "closing it"
 "$x_close" "$window"
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program" 2>/dev/null && fail "the program still runs 10 s after its window was closed"
@@ -195,4 +199,4 @@ wait "$program" || status=$?
 program=""
 [[ $status -eq 0 ]] || { cat "$work/program.log" >&2; fail "the program exited with $status"; }
 if [[ -s $work/program.log ]]; then echo "The program said:"; cat "$work/program.log"; fi
-echo "Debian package check passed: $deb ($(stat -c %s "$repo/$deb") bytes) installs and starts on a minimal Debian 12."
+echo "Debian package check passed in $((SECONDS - started)) s: $deb ($(stat -c %s "$repo/$deb") bytes) installs and starts on a minimal Debian 12."

@@ -50,4 +50,5 @@ elif [ "$status" -ne 0 ]; then
   echo "FAILED: Windows-semantics file tests"
   exit "$status"
 fi
+scripts/deb_package_check.sh build/deb-check
 echo "All test runs passed."
