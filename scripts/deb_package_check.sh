@@ -182,8 +182,10 @@ shown=$(xdotool getwindowname "$window")
 [[ $shown == "$title" ]] || fail "window title: $shown"
 geometry=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [[ $geometry == 917x564 ]] || fail "window size: $geometry"
+# What desktops match the window to its entry by.
 wm_class=$(xprop -id "$window" WM_CLASS)
-[[ $wm_class == *'"quorvane-downloader"' ]] || fail "WM_CLASS does not match the entry's StartupWMClass: $wm_class"
+[[ $wm_class == *", \"$(entry_key StartupWMClass)\"" ]] ||
+  fail "WM_CLASS does not end in the entry's StartupWMClass ($(entry_key StartupWMClass)): $wm_class"
 # The window's icon is the program's PNGs, as many as Qt puts on an X11
 # window (the sizes up to 128 px).
 icons=$(xprop -id "$window" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*).*/\1/p' | sort -n | xargs)
