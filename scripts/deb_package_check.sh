@@ -52,6 +52,8 @@ for needed in libc6 libstdc++6 libcurl4 libqt6core6 libqt6gui6 libqt6widgets6 \
   grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 
+not_root=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
+[[ -z $not_root ]] || fail "files not owned by root:"$'\n'"$not_root"
 rm -rf "$work/contents"
 mkdir -p "$work/contents"
 dpkg-deb -x "$deb" "$work/contents"
