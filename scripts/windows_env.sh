@@ -3,6 +3,7 @@
 # runs unattended.
 #
 #   quorvane_windows_packages       the Debian packages, one per line
+#   quorvane_install_windows_packages  installs the missing ones (apt-get)
 #   quorvane_windows_cache          the cache folder (outside the checkout)
 #   quorvane_wine_env PREFIX_DIR    exports a quiet, headless Wine setup
 
@@ -13,7 +14,22 @@ quorvane_windows_packages() {
     libz-mingw-w64-dev \
     wine wine64 \
     qt6-base-dev qt6-translations-l10n \
-    googletest
+    googletest nlohmann-json3-dev \
+    xvfb xdotool imagemagick
+}
+
+quorvane_install_windows_packages() {
+  local missing=() package
+  while read -r package; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done < <(quorvane_windows_packages)
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  local as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "Installing ${missing[*]}" >&2
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -q \
+    --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 quorvane_windows_cache() {
