@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/heap_pages.h"
 #include "app/paint_coalescer.h"
 #include "app/progress_look.h"
 #include "app/results_tree.h"
@@ -150,7 +149,6 @@ void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(q
 
 void MainWindow::clear_list() {
   treeview1_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_row(const ResultRow& row) {
@@ -169,7 +167,6 @@ std::vector<ResultRow> MainWindow::selected_rows() const {
 void MainWindow::clear_tracks() {
   listbox1_->clear();
   listbox2_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_track(const TrackEntry& track) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "actions/widget_ops.h"
-#include "platform/page_filler.h"
 
 class QLabel;
 class QLineEdit;
@@ -76,8 +75,6 @@ class MainWindow : public QWidget {
   // A worker moves the bar on with every page and track: it paints ten times a second.
   PaintCoalescer* progress_paint_ = nullptr;
   int newest_action_ = 0;
-  // Brings the heap's room for a filling list into memory ahead of its rows.
-  PageFiller heap_filler_;
 };
 
 }  // namespace quorvane

@@ -4,9 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,20 +56,6 @@ void NativeFile::write_all(std::string_view bytes) {
   }
 }
 
-#ifdef __linux__
-void NativeFile::copy_from(int descriptor, std::size_t size) {
-  off_t from = 0;
-  while (size > 0) {
-    const ssize_t copied = ::sendfile(handle_, descriptor, &from, std::min(size, std::size_t{1} << 30));
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", path_, errno);
-    }
-    if (copied == 0) fail("cannot write", path_, EIO);  // the body is shorter than it says
-    size -= static_cast<std::size_t>(copied);
-  }
-}
-#endif
 
 void NativeFile::close(bool flush_to_disk) {
   if (flush_to_disk && ::fsync(handle_) != 0) fail("cannot flush", path_, errno);
