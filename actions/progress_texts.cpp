@@ -47,12 +47,16 @@ std::string http_reason(const HttpError& error) {
 
 std::string search_probe_text() { return "搜索 读取页数"; }
 std::string search_page_text(std::int64_t page, std::int64_t pages) { return "搜索 第" + of(page, pages) + "页"; }
-std::string search_done_text(std::int64_t pages) { return "搜索完成 共" + std::to_string(pages) + "页"; }
+std::string search_done_text(std::size_t albums) {
+  return albums == 0 ? "搜索完成 没有找到专辑" : "搜索完成 共" + std::to_string(albums) + "张专辑";
+}
 std::string listing_probe_text() { return "解析专辑 读取页数"; }
 std::string listing_page_text(std::int64_t page, std::int64_t pages) {
   return "解析专辑 第" + of(page, pages) + "页";
 }
-std::string listing_done_text(std::int64_t pages) { return "解析完成 共" + std::to_string(pages) + "页"; }
+std::string listing_done_text(std::size_t tracks) {
+  return tracks == 0 ? "解析完成 专辑里没有曲目" : "解析完成 共" + std::to_string(tracks) + "首";
+}
 
 std::string download_text(std::size_t task, std::size_t tasks) {
   return "下载 第" + of(static_cast<std::int64_t>(task), static_cast<std::int64_t>(tasks)) + "首";
@@ -65,6 +69,11 @@ std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_
 }
 
 std::string download_done_text(std::size_t tasks) { return "下载完成 共" + std::to_string(tasks) + "首"; }
+std::string nothing_selected_text() { return "没有选中曲目，未下载"; }
+
+std::string others_running_text(const std::string& text, std::size_t others) {
+  return (text.empty() ? std::string() : text + "  ") + "（另有" + std::to_string(others) + "项进行中）";
+}
 
 std::string retry_text(const std::string& step, const RetryNotice& notice) {
   const std::string retry = "第" + std::to_string(notice.attempt - 1) + "次重试";

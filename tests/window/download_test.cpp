@@ -104,9 +104,11 @@ TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
   EXPECT_EQ(log(), "> 启动成功！\n> 0个任务正在下载\n");
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(platform().requests().empty());
-  // The bar's value is posted: it may arrive after its worker has ended.
+  // The bar's text is posted: it may arrive after its worker has ended.
   auto* bar = widget<QProgressBar>("Progressbar1");
-  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->text() == QStringLiteral("没有选中曲目，未下载"); }, 5000))
+      << bar->text().toStdString();
+  EXPECT_EQ(bar->value(), 0) << "nothing was done";
 }
 
 TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
