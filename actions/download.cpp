@@ -26,6 +26,8 @@ template <class Write>
 void writing(Write write) {
   try {
     write();
+  } catch (const FileError& error) {
+    throw FileWriteError(error.what(), error.problem());
   } catch (const std::runtime_error& error) {
     throw FileWriteError(error.what());
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "actions/action_errors.h"
 #include "platform/status_error.h"
@@ -39,8 +40,20 @@ std::string http_reason(const HttpError& error) {
     case HttpFailure::refused_url: return "不支持的跳转地址";
     case HttpFailure::too_many_redirects: return "跳转次数过多";
     case HttpFailure::stopped: return "已停止";
+    case HttpFailure::too_large: return "回答超过大小上限";
     default: return "连接失败";
   }
+}
+
+std::string file_reason(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::not_a_folder: return "下载目录不是文件夹";
+    case FileProblem::no_space: return "磁盘空间不足";
+    case FileProblem::no_permission: return "没有写入权限";
+    case FileProblem::read_only: return "磁盘只读";
+    case FileProblem::other: break;
+  }
+  return "无法写入文件";
 }
 
 }  // namespace
@@ -107,10 +120,14 @@ std::string failure_reason(const std::exception_ptr& failure) {
     return status_reason(error.status());
   } catch (const HttpError& error) {
     return http_reason(error);
-  } catch (const FileWriteError&) {
-    return "无法写入文件";
+  } catch (const FileWriteError& error) {
+    return file_reason(error.problem());
   } catch (const InputError& error) {
     return error.reason();
+  } catch (const StartError& error) {
+    return error.reason();
+  } catch (const std::bad_alloc&) {
+    return "内存不足";
   } catch (...) {
     // Every other failure of an action is an answer without what we need.
     return "平台回答有误";

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "files/file_names.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -30,11 +31,6 @@ class DownloadTest : public AppFixture {
  protected:
   explicit DownloadTest(std::size_t body_file_from = HttpOptions{}.audio.body_file_from)
       : AppFixture({}, body_file_from) {
-    folder_ = fs::temp_directory_path() /
-              ("quorvane-download-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n
     // (a 3xx without Location); "/empty/<name>" answers 200 without a body.
     platform().set_handler([](const sim::Request& request) -> std::optional<sim::Reply> {
@@ -54,8 +50,6 @@ class DownloadTest : public AppFixture {
       return reply;
     });
   }
-
-  ~DownloadTest() override { fs::remove_all(folder_); }
 
   std::string url(const std::string& path) { return platform().mobile_api_base() + path; }
 
@@ -94,7 +88,9 @@ class DownloadTest : public AppFixture {
     return out;
   }
 
-  fs::path folder_;
+  // A name of its own: two runs of the suite at once never share it.
+  const TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {

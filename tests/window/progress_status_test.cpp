@@ -12,6 +12,7 @@
 #include "actions/progress_texts.h"
 #include "files/file_names.h"
 #include "platform/status_error.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -22,14 +23,6 @@ using namespace std::chrono_literals;
 
 class ProgressStatusTest : public AppFixture {
  protected:
-  ProgressStatusTest() {
-    folder_ = fs::temp_directory_path() /
-              ("quorvane-status-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~ProgressStatusTest() override { fs::remove_all(folder_); }
 
   QProgressBar* bar() { return widget<QProgressBar>("Progressbar1"); }
   std::string bar_text() { return bar()->text().toStdString(); }
@@ -53,7 +46,9 @@ class ProgressStatusTest : public AppFixture {
 
   std::string audio(const std::string& path) { return platform().mobile_api_base() + path; }
 
-  fs::path folder_;
+  // A name of its own: two runs of the suite at once never share it.
+  const TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 sim::Reply status_reply(int status) {
