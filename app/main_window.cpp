@@ -19,6 +19,7 @@
 #include "app/heap_pages.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
+#include "app/widget_descriptions.h"
 
 namespace quorvane {
 namespace {
@@ -65,6 +66,7 @@ MainWindow::MainWindow() {
   setFixedSize(917, 564);
   create_widgets();
   chain_tab_order();
+  describe_widgets(*this);
 }
 
 void MainWindow::chain_tab_order() {
