@@ -25,6 +25,8 @@ template <class Write>
 void writing(Write write) {
   try {
     write();
+  } catch (const FileError& error) {
+    throw FileWriteError(error.what(), error.problem());
   } catch (const std::runtime_error& error) {
     throw FileWriteError(error.what());
   }
@@ -39,7 +41,7 @@ void download(ActionContext& context) {
   ui.append_log("> " + std::to_string(tasks.size()) + "个任务正在下载\n");
   if (tasks.empty()) {
     ui.set_progress(0, 0);
-    context.report.done(download_done_text(0));
+    context.report.done(nothing_selected_text());
     return;
   }
   writing([&] { ensure_folder(folder); });
@@ -50,7 +52,7 @@ void download(ActionContext& context) {
     const SelectedTrack& task = tasks[done];
     const std::string name = names.claim(task.title);
     const std::string shown = download_path_text(folder, name);
-    context.report.step(download_text(done + 1, tasks.size()));
+    context.report.step(download_text(done + 1, tasks.size()), static_cast<double>(done), total);
 
     const HttpResponse audio = context.platform.fetch_audio(
         task.url, [&](std::int64_t received, std::int64_t length) {

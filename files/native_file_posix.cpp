@@ -1,5 +1,6 @@
 #include "files/native_file.h"
 
+#include "files/file_error.h"
 #include "files/file_names.h"
 
 #include <fcntl.h>
@@ -17,9 +18,21 @@
 namespace quorvane::native {
 namespace {
 
+FileProblem problem_of(int error) {
+  switch (error) {
+    case ENOTDIR: return FileProblem::not_a_folder;
+    case ENOSPC:
+    case EDQUOT: return FileProblem::no_space;
+    case EACCES:
+    case EPERM: return FileProblem::no_permission;
+    case EROFS: return FileProblem::read_only;
+    default: return FileProblem::other;
+  }
+}
+
 [[noreturn]] void fail(std::string_view what, const std::filesystem::path& path, int error) {
-  throw std::runtime_error(std::string(what) + " " + path_to_utf8(path) + ": " +
-                           std::generic_category().message(error));
+  throw FileError(std::string(what) + " " + path_to_utf8(path) + ": " + std::generic_category().message(error),
+                  problem_of(error));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t annou
   const bool announced_too_large =
       announced > 0 && static_cast<std::uint64_t>(announced) > max_body;
   if (announced_too_large || held > max_body || incoming > max_body - held) {
-    throw HttpError("answer of " + url + " is larger than " + std::to_string(max_body) +
-                    " bytes");
+    throw HttpError("answer of " + url + " is larger than " + std::to_string(max_body) + " bytes",
+                    HttpFailure::too_large);
   }
 }
 

@@ -139,11 +139,15 @@ struct HttpSession::Impl {
   std::stop_token stop;
   MultiHandle multi{curl_multi_init()};
   EasyHandle easy{curl_easy_init()};
+  // libcurl's own words on a failed transfer, for the line on stderr.
+  char error_text[CURL_ERROR_SIZE] = {};
 
   void configure(const std::string& url, curl_slist* list, const TransferLimits& limits,
                  Transfer& transfer) {
     CURL* e = easy.get();
     curl_easy_reset(e);
+    error_text[0] = '\0';
+    check(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_text), "error text");
     check(curl_easy_setopt(e, CURLOPT_URL, url.c_str()), "URL");
     check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
     check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "redirect protocols");
@@ -262,7 +266,8 @@ void HttpSession::fetch(const std::string& url, const Headers& request_headers,
                     HttpFailure::answer_refused);
   }
   if (result != CURLE_OK) {
-    throw HttpError("GET " + url + ": " + curl_easy_strerror(result), failure_kind(result));
+    const std::string detail = impl_->error_text[0] != '\0' ? std::string(" (") + impl_->error_text + ")" : "";
+    throw HttpError("GET " + url + ": " + curl_easy_strerror(result) + detail, failure_kind(result));
   }
   // An answer without a body still decides what becomes of the one held.
   if (!transfer.head_seen && !start_body(transfer)) {

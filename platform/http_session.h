@@ -65,6 +65,7 @@ enum class HttpFailure {
   refused_url,         // a scheme or redirect target we do not follow
   too_many_redirects,
   answer_refused,      // the caller refused the answer on seeing its head
+  too_large,           // the body went past the call's size limit
   stopped,             // the worker was asked to stop
   other,
 };

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "files/file_names.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -29,11 +30,6 @@ void write_file(const fs::path& path, const std::string& bytes) {
 class DownloadTest : public AppFixture {
  protected:
   DownloadTest() {
-    folder_ = fs::temp_directory_path() /
-              ("quorvane-download-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n
     // (a 3xx without Location); "/empty/<name>" answers 200 without a body.
     platform().set_handler([](const sim::Request& request) -> std::optional<sim::Reply> {
@@ -53,8 +49,6 @@ class DownloadTest : public AppFixture {
       return reply;
     });
   }
-
-  ~DownloadTest() override { fs::remove_all(folder_); }
 
   std::string url(const std::string& path) { return platform().mobile_api_base() + path; }
 
@@ -93,7 +87,9 @@ class DownloadTest : public AppFixture {
     return out;
   }
 
-  fs::path folder_;
+  // A name of its own: two runs of the suite at once never share it.
+  const TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
@@ -103,9 +99,11 @@ TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
   EXPECT_EQ(log(), "> 启动成功！\n> 0个任务正在下载\n");
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(platform().requests().empty());
-  // The bar's value is posted: it may arrive after its worker has ended.
+  // The bar's text is posted: it may arrive after its worker has ended.
   auto* bar = widget<QProgressBar>("Progressbar1");
-  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->text() == QStringLiteral("没有选中曲目，未下载"); }, 5000))
+      << bar->text().toStdString();
+  EXPECT_EQ(bar->value(), 0) << "nothing was done";
 }
 
 TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
