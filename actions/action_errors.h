@@ -3,12 +3,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/file_error.h"
+
 namespace quorvane {
 
-// A track could not be written into the download folder.
+// A track could not be written into the download folder, and why, where the
+// system said.
 class FileWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileWriteError(const std::string& what, FileProblem problem = FileProblem::other)
+      : std::runtime_error(what), problem_(problem) {}
+  FileProblem problem() const { return problem_; }
+
+ private:
+  FileProblem problem_;
 };
 
 // What the user gave leaves the action nothing to do; `reason` says so in
@@ -17,6 +25,17 @@ class InputError : public std::runtime_error {
  public:
   InputError(const std::string& what, std::string reason)
       : std::runtime_error(what), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// The worker could not get its action going (its thread, its HTTP session,
+// the working folder); `reason` says so in the window's words.
+class StartError : public std::runtime_error {
+ public:
+  StartError(const std::string& what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
 
  private:

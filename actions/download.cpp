@@ -8,7 +8,6 @@
 #include "actions/progress_texts.h"
 #include "files/atomic_file.h"
 #include "files/file_names.h"
-#include "files/native_file.h"
 #include "platform/status_error.h"
 #include "platform/track_answer.h"
 
@@ -26,6 +25,8 @@ template <class Write>
 void writing(Write write) {
   try {
     write();
+  } catch (const FileError& error) {
+    throw FileWriteError(error.what(), error.problem());
   } catch (const std::runtime_error& error) {
     throw FileWriteError(error.what());
   }
@@ -40,7 +41,7 @@ void download(ActionContext& context) {
   ui.append_log("> " + std::to_string(tasks.size()) + "个任务正在下载\n");
   if (tasks.empty()) {
     ui.set_progress(0, 0);
-    context.report.done(download_done_text(0));
+    context.report.done(nothing_selected_text());
     return;
   }
   writing([&] { ensure_folder(folder); });
@@ -51,7 +52,7 @@ void download(ActionContext& context) {
     const SelectedTrack& task = tasks[done];
     const std::string name = names.claim(task.title);
     const std::string shown = download_path_text(folder, name);
-    context.report.step(download_text(done + 1, tasks.size()));
+    context.report.step(download_text(done + 1, tasks.size()), static_cast<double>(done), total);
 
     const HttpResponse audio = context.platform.fetch_audio(
         task.url, [&](std::int64_t received, std::int64_t length) {
@@ -66,15 +67,10 @@ void download(ActionContext& context) {
       ui.set_progress(static_cast<double>(done), total);
       throw HttpStatusError(audio.status, "GET " + task.url + " answered " +
                                               std::to_string(audio.status) + " with " +
-                                              std::to_string(body_size(audio)) + " bytes: no track");
+                                              std::to_string(audio.body.size()) + " bytes: no track");
     }
     writing([&] {
-      const std::filesystem::path target = folder / path_from_utf8(name);
-      if (audio.body_file) {
-        write_file_atomically(target, [&](native::NativeFile& file) { audio.body_file->write_to(file); });
-      } else {
-        write_file_atomically(target, audio.body);
-      }
+      write_file_atomically(folder / path_from_utf8(name), audio.body);
     });
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);

@@ -5,8 +5,14 @@
 namespace quorvane {
 
 void ProgressReport::step(std::string text) {
+  fill_.reset();
   step_ = std::move(text);
   ui_.set_status({ProgressState::running, step_});
+}
+
+void ProgressReport::step(std::string text, double done, double total) {
+  step(std::move(text));
+  fill_ = {done, total};
 }
 
 void ProgressReport::detail(std::string text) {
@@ -14,8 +20,12 @@ void ProgressReport::detail(std::string text) {
 }
 
 void ProgressReport::retry(const RetryNotice& notice) {
-  const ProgressState state =
-      notice.phase == RetryNotice::Phase::waiting ? ProgressState::waiting : ProgressState::running;
+  const bool waiting = notice.phase == RetryNotice::Phase::waiting;
+  if (waiting && fill_) {
+    // The failed attempt's bytes, an error page's too, were no part of the step.
+    ui_.set_progress(fill_->first, fill_->second);
+  }
+  const ProgressState state = waiting ? ProgressState::waiting : ProgressState::running;
   ui_.set_status({state, retry_text(step_, notice)});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "actions/widget_ops.h"
 #include "platform/retrying_get.h"
@@ -15,6 +17,9 @@ class ProgressReport {
   explicit ProgressReport(WidgetOps& ui) : ui_(ui) {}
 
   void step(std::string text);
+  // A step that starts with `done` of `total` on the fill: a wait for a
+  // retry puts the fill back there, as nothing of the step is done yet.
+  void step(std::string text, double done, double total);
   void detail(std::string text);
   void retry(const RetryNotice& notice);
   void done(std::string text);
@@ -25,6 +30,7 @@ class ProgressReport {
  private:
   WidgetOps& ui_;
   std::string step_;
+  std::optional<std::pair<double, double>> fill_;
 };
 
 }  // namespace quorvane

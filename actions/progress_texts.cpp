@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "actions/action_errors.h"
 #include "platform/status_error.h"
@@ -39,20 +40,36 @@ std::string http_reason(const HttpError& error) {
     case HttpFailure::refused_url: return "不支持的跳转地址";
     case HttpFailure::too_many_redirects: return "跳转次数过多";
     case HttpFailure::stopped: return "已停止";
+    case HttpFailure::too_large: return "回答超过大小上限";
     default: return "连接失败";
   }
+}
+
+std::string file_reason(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::not_a_folder: return "下载目录不是文件夹";
+    case FileProblem::no_space: return "磁盘空间不足";
+    case FileProblem::no_permission: return "没有写入权限";
+    case FileProblem::read_only: return "磁盘只读";
+    case FileProblem::other: break;
+  }
+  return "无法写入文件";
 }
 
 }  // namespace
 
 std::string search_probe_text() { return "搜索 读取页数"; }
 std::string search_page_text(std::int64_t page, std::int64_t pages) { return "搜索 第" + of(page, pages) + "页"; }
-std::string search_done_text(std::int64_t pages) { return "搜索完成 共" + std::to_string(pages) + "页"; }
+std::string search_done_text(std::size_t albums) {
+  return albums == 0 ? "搜索完成 没有找到专辑" : "搜索完成 共" + std::to_string(albums) + "张专辑";
+}
 std::string listing_probe_text() { return "解析专辑 读取页数"; }
 std::string listing_page_text(std::int64_t page, std::int64_t pages) {
   return "解析专辑 第" + of(page, pages) + "页";
 }
-std::string listing_done_text(std::int64_t pages) { return "解析完成 共" + std::to_string(pages) + "页"; }
+std::string listing_done_text(std::size_t tracks) {
+  return tracks == 0 ? "解析完成 专辑里没有曲目" : "解析完成 共" + std::to_string(tracks) + "首";
+}
 
 std::string download_text(std::size_t task, std::size_t tasks) {
   return "下载 第" + of(static_cast<std::int64_t>(task), static_cast<std::int64_t>(tasks)) + "首";
@@ -65,6 +82,11 @@ std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_
 }
 
 std::string download_done_text(std::size_t tasks) { return "下载完成 共" + std::to_string(tasks) + "首"; }
+std::string nothing_selected_text() { return "没有选中曲目，未下载"; }
+
+std::string others_running_text(const std::string& text, std::size_t others) {
+  return (text.empty() ? std::string() : text + "  ") + "（另有" + std::to_string(others) + "项进行中）";
+}
 
 std::string retry_text(const std::string& step, const RetryNotice& notice) {
   const std::string retry = "第" + std::to_string(notice.attempt - 1) + "次重试";
@@ -98,10 +120,14 @@ std::string failure_reason(const std::exception_ptr& failure) {
     return status_reason(error.status());
   } catch (const HttpError& error) {
     return http_reason(error);
-  } catch (const FileWriteError&) {
-    return "无法写入文件";
+  } catch (const FileWriteError& error) {
+    return file_reason(error.problem());
   } catch (const InputError& error) {
     return error.reason();
+  } catch (const StartError& error) {
+    return error.reason();
+  } catch (const std::bad_alloc&) {
+    return "内存不足";
   } catch (...) {
     // Every other failure of an action is an answer without what we need.
     return "平台回答有误";

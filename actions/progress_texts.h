@@ -12,15 +12,20 @@ namespace quorvane {
 // bar's width.
 std::string search_probe_text();
 std::string search_page_text(std::int64_t page, std::int64_t pages);
-std::string search_done_text(std::int64_t pages);
+// The end of a search counts its albums, of a listing its tracks, as the
+// user does; an empty result says so.
+std::string search_done_text(std::size_t albums);
 std::string listing_probe_text();
 std::string listing_page_text(std::int64_t page, std::int64_t pages);
-std::string listing_done_text(std::int64_t pages);
+std::string listing_done_text(std::size_t tracks);
 std::string download_text(std::size_t task, std::size_t tasks);
 // `total` < 0: the length is not known.
 std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
                                 std::int64_t total);
 std::string download_done_text(std::size_t tasks);
+std::string nothing_selected_text();
+// What the bar shows while `others` more actions run beside the one it shows.
+std::string others_running_text(const std::string& text, std::size_t others);
 
 // "<step>：连接中断，2秒后第1次重试", and "<step>：第1次重试" once it runs.
 std::string retry_text(const std::string& step, const RetryNotice& notice);

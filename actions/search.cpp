@@ -27,18 +27,20 @@ void search(ActionContext& context) {
   const std::int64_t pages = page_count(member(response_of(probe), "totalPage"), "totalPage");
   ui.set_progress(0, static_cast<double>(std::max<std::int64_t>(pages, 0)));
 
+  std::size_t albums = 0;
   for (std::int64_t page = 1; page <= pages; ++page) {
     context.report.step(search_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_search(keyword, page);
     const nlohmann::json& docs = array_member(response_of(answer), "docs");
-    for (const nlohmann::json& doc : docs) {
-      ResultRow row{json_text(member(doc, "title")), json_text(member(doc, "id"))};
-      ui.append_row(row);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      ResultRow row{json_text(member(docs[i], "title")), json_text(member(docs[i], "id"))};
+      ui.append_row(row, i + 1 < docs.size());
+      ++albums;
     }
     ui.set_progress(static_cast<double>(page), static_cast<double>(pages));
   }
   ui.append_log("> 搜索线程结束\n");
-  context.report.done(search_done_text(std::max<std::int64_t>(pages, 0)));
+  context.report.done(search_done_text(albums));
 }
 
 }  // namespace quorvane

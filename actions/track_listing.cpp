@@ -24,22 +24,25 @@ std::string url_text(const nlohmann::json& url) {
 
 }  // namespace
 
-std::int64_t walk_album_tracks(ActionContext& context, const std::string& album_id) {
+std::size_t walk_album_tracks(ActionContext& context, const std::string& album_id) {
   context.report.step(listing_probe_text());
   const nlohmann::json probe = context.platform.album_track_page(album_id, 1);
   const std::int64_t pages = page_count(member(member(probe, "data"), "maxPageId"), "maxPageId");
   context.ui.set_progress(0, static_cast<double>(std::max<std::int64_t>(pages, 0)));
 
+  std::size_t tracks = 0;
   for (std::int64_t page = 1; page <= pages; ++page) {
     context.report.step(listing_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_track_page(album_id, page);
-    for (const nlohmann::json& element : array_member(member(answer, "data"), "list")) {
-      TrackEntry track{title_text(member(element, "title")), url_text(member(element, "playUrl64"))};
-      context.ui.append_track(track);
+    const nlohmann::json& list = array_member(member(answer, "data"), "list");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      TrackEntry track{title_text(member(list[i], "title")), url_text(member(list[i], "playUrl64"))};
+      context.ui.append_track(track, i + 1 < list.size());
+      ++tracks;
     }
     context.ui.set_progress(static_cast<double>(page), static_cast<double>(pages));
   }
-  return std::max<std::int64_t>(pages, 0);
+  return tracks;
 }
 
 void solve(ActionContext& context) {
@@ -50,9 +53,9 @@ void solve(ActionContext& context) {
   if (rows.empty()) {
     throw InputError("no album selected", "未选中专辑");
   }
-  const std::int64_t pages = walk_album_tracks(context, rows.back().id);
+  const std::size_t tracks = walk_album_tracks(context, rows.back().id);
   ui.append_log("> 解析线程结束\n");
-  context.report.done(listing_done_text(pages));
+  context.report.done(listing_done_text(tracks));
 }
 
 std::optional<std::string> album_id_from_link(const std::string& link) {
@@ -74,9 +77,9 @@ void open_link(ActionContext& context) {
   if (!album_id) {
     throw InputError("the link has fewer than five pieces", "链接不完整");
   }
-  const std::int64_t pages = walk_album_tracks(context, *album_id);
+  const std::size_t tracks = walk_album_tracks(context, *album_id);
   ui.append_log("> 解析专辑成功\n");
-  context.report.done(listing_done_text(pages));
+  context.report.done(listing_done_text(tracks));
 }
 
 }  // namespace quorvane

@@ -9,8 +9,8 @@
 namespace quorvane {
 
 // Appends every track of one album to both track lists, page by page;
-// returns the number of pages walked.
-std::int64_t walk_album_tracks(ActionContext& context, const std::string& album_id);
+// returns the number of tracks appended.
+std::size_t walk_album_tracks(ActionContext& context, const std::string& album_id);
 
 // The double click on the results table: lists the album of the last selected row.
 void solve(ActionContext& context);

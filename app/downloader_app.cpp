@@ -2,10 +2,14 @@
 
 #include <QDir>
 
+#include <exception>
 #include <filesystem>
+#include <new>
 
+#include "actions/action_errors.h"
 #include "actions/download.h"
 #include "actions/search.h"
+#include "actions/progress_texts.h"
 #include "actions/track_listing.h"
 #include "app/folder_chooser.h"
 #include "app/window_ops.h"
@@ -42,22 +46,57 @@ void DownloaderApp::choose_folder() {
   window_.set_entry3_text(chooser.folder().toUtf8().toStdString());
 }
 
+namespace {
+
+// A step of a worker's set-up; its failure names what did not work.
+template <class Step>
+auto setting_up(Step step, const char* reason) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw StartError(error.what(), reason);
+  }
+}
+
+}  // namespace
+
 void DownloaderApp::start_worker(const char* name, Action action) {
   const int progress_slot = window_.begin_action();
-  workers_.start(name, [this, action, progress_slot](std::stop_token stop) {
-    HttpSession session(config_.http, stop);
-    PlatformClient platform(session, config_.endpoints);
+  try {
     WindowOps ui(handoff_, window_, progress_slot);
-    ActionContext context{ui, platform, std::filesystem::current_path()};
+    workers_.start(name, [this, action, ui](std::stop_token stop) mutable { run_action(action, ui, stop); });
+  } catch (const std::exception& error) {
+    // No worker to tell it: the bar and stderr hear of it here.
+    const auto reason = std::make_exception_ptr(
+        StartError(std::string("cannot start a worker: ") + error.what(), "无法启动线程"));
+    window_.show_status(progress_slot, {ProgressState::failed, failure_text({}, reason)});
+    report_worker_failure(name, failure_message(reason).c_str());
+  }
+}
+
+void DownloaderApp::run_action(Action action, WindowOps& ui, std::stop_token stop) {
+  bool told = false;
+  try {
+    HttpSession session = setting_up([&] { return HttpSession(config_.http, stop); }, "无法建立网络会话");
+    PlatformClient platform(session, config_.endpoints);
+    const std::filesystem::path working_folder =
+        setting_up([] { return std::filesystem::current_path(); }, "无法读取工作目录");
+    ActionContext context{ui, platform, working_folder};
     platform.on_retry([&context](const RetryNotice& notice) { context.report.retry(notice); });
     try {
       action(context);
     } catch (...) {
       // The bar tells the user; the registry still writes its line to stderr.
+      told = true;
       context.report.failed(std::current_exception());
       throw;
     }
-  });
+  } catch (...) {
+    if (!told) ProgressReport(ui).failed(std::current_exception());
+    throw;
+  }
 }
 
 void DownloaderApp::shut_down() {

@@ -6,6 +6,7 @@
 #include "app/app_config.h"
 #include "app/main_window.h"
 #include "app/ui_handoff.h"
+#include "app/window_ops.h"
 #include "app/worker_registry.h"
 
 namespace quorvane {
@@ -36,6 +37,9 @@ class DownloaderApp {
  private:
   using Action = void (*)(ActionContext&);
   void start_worker(const char* name, Action action);
+  // A worker's body: whatever fails, from its set-up on, ends as a failure on
+  // the bar before it goes on to the registry's line on stderr.
+  void run_action(Action action, WindowOps& ui, std::stop_token stop);
 
   AppConfig config_;
   MainWindow window_;

@@ -15,16 +15,13 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/heap_pages.h"
-#include "app/paint_coalescer.h"
-#include "app/progress_look.h"
+#include "app/action_bar.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
+#include "app/widget_descriptions.h"
 
 namespace quorvane {
 namespace {
-
-constexpr int kProgressSteps = 1000;
 
 QString qt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
@@ -68,6 +65,7 @@ MainWindow::MainWindow() {
   setFixedSize(917, 564);
   create_widgets();
   chain_tab_order();
+  describe_widgets(*this);
 }
 
 void MainWindow::chain_tab_order() {
@@ -122,15 +120,10 @@ void MainWindow::create_widgets() {
   listbox2_->setVisible(false);
 
   progressbar1_ = place(new QProgressBar(this), "Progressbar1", 5, 444, 904, 22);
-  progressbar1_->setRange(0, kProgressSteps);
-  progressbar1_->setValue(0);
   // Inside the bar in every style: beside it, the Windows styles would
   // shorten the bar by the text's width.
   progressbar1_->setAlignment(Qt::AlignCenter);
-  // One paint of the bar takes about 1 ms of the UI thread (Qt hands its
-  // antialiased fills to a thread pool), while a worker waits for its next
-  // row: ten frames a second show a moving count just as well.
-  progress_paint_ = new PaintCoalescer(progressbar1_, {}, std::chrono::milliseconds(100));
+  action_bar_ = new ActionBar(progressbar1_);
 }
 
 void MainWindow::append_log(const std::string& line) {
@@ -150,7 +143,6 @@ void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(q
 
 void MainWindow::clear_list() {
   treeview1_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_row(const ResultRow& row) {
@@ -169,7 +161,6 @@ std::vector<ResultRow> MainWindow::selected_rows() const {
 void MainWindow::clear_tracks() {
   listbox1_->clear();
   listbox2_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_track(const TrackEntry& track) {
@@ -187,26 +178,12 @@ std::vector<SelectedTrack> MainWindow::selected_tracks() const {
   return tracks;
 }
 
-int MainWindow::begin_action() {
-  progressbar1_->setValue(0);
-  show_progress_look(*progressbar1_, {});
-  return ++newest_action_;
-}
+int MainWindow::begin_action() { return action_bar_->begin(); }
 
-void MainWindow::show_status(int action, const ProgressStatus& status) {
-  if (action == newest_action_) {
-    progress_paint_->hold();
-    show_progress_look(*progressbar1_, status);
-  }
-}
+void MainWindow::show_status(int action, const ProgressStatus& status) { action_bar_->status(action, status); }
 
 void MainWindow::show_progress(int action, double done, double total) {
-  if (action != newest_action_) {
-    return;
-  }
-  const double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
-  progress_paint_->hold();
-  progressbar1_->setValue(static_cast<int>(fraction * kProgressSteps + 0.5));
+  action_bar_->progress(action, done, total);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "actions/widget_ops.h"
-#include "platform/page_filler.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +15,7 @@ class QPushButton;
 
 namespace quorvane {
 
-class PaintCoalescer;
+class ActionBar;
 class ResultsTree;
 class TrackList;
 
@@ -40,7 +39,7 @@ class MainWindow : public QWidget {
   void append_track(const TrackEntry& track);
   std::vector<SelectedTrack> selected_tracks() const;
 
-  // The progress bar follows the most recently started action only.
+  // The progress bar follows the newest action still running (app/action_bar.h).
   int begin_action();
   void show_progress(int action, double done, double total);
   void show_status(int action, const ProgressStatus& status);
@@ -73,11 +72,7 @@ class MainWindow : public QWidget {
   TrackList* listbox1_ = nullptr;
   TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
-  // A worker moves the bar on with every page and track: it paints ten times a second.
-  PaintCoalescer* progress_paint_ = nullptr;
-  int newest_action_ = 0;
-  // Brings the heap's room for a filling list into memory ahead of its rows.
-  PageFiller heap_filler_;
+  ActionBar* action_bar_ = nullptr;
 };
 
 }  // namespace quorvane

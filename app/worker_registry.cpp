@@ -4,14 +4,21 @@
 #include <exception>
 
 namespace quorvane {
-namespace {
 
-void report_failure(const std::string& action_name, const char* reason) {
+void report_worker_failure(const std::string& action_name, const char* reason) {
   const std::string line = action_name + ": " + reason + "\n";
   std::fputs(line.c_str(), stderr);
 }
 
-}  // namespace
+std::string failure_message(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
 
 WorkerRegistry::~WorkerRegistry() {
   request_stop_all();
@@ -28,10 +35,8 @@ void WorkerRegistry::start(std::string action_name, std::function<void(std::stop
                     finished](std::stop_token stop) {
         try {
           body(stop);
-        } catch (const std::exception& failure) {
-          report_failure(name, failure.what());
         } catch (...) {
-          report_failure(name, "unknown failure");
+          report_worker_failure(name, failure_message(std::current_exception()).c_str());
         }
         finished->store(true);
       })});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -10,6 +11,11 @@
 #include <thread>
 
 namespace quorvane {
+
+// The one line on standard error that tells of a failed worker.
+void report_worker_failure(const std::string& action_name, const char* reason);
+// What that line says of a failure.
+std::string failure_message(const std::exception_ptr& failure);
 
 // The workers that the window has started. Each runs one action; a failure
 // ends its worker and goes to standard error as one line, never to the window.

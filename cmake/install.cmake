@@ -18,8 +18,8 @@
 #   <prefix>/bin/Qt6*.dll, qt.conf            (windeployqt)
 #   <prefix>/plugins/platforms/qwindows.dll,  (windeployqt; styles/,
 #   ...                                        imageformats/ and so on)
-#   <prefix>/bin/libcurl.dll, iconv-2.dll,    (every other DLL the program and
-#   zlib1.dll, pcre2-16.dll, ...               the Qt files need)
+#   <prefix>/bin/libcurl.dll, zlib1.dll,      (every other DLL the program and
+#   pcre2-16.dll, ...                          the Qt files need)
 #   <prefix>/bin/vcruntime140.dll, ...        (the MSVC runtime)
 #
 # Call it from the directory that finds Qt, after the target exists.
@@ -107,7 +107,7 @@ function(_quorvane_install_qt_runtime target)
 endfunction()
 
 # Every DLL the installed program and the installed Qt files load that is not
-# part of Windows and not in the install yet: curl, iconv, zlib, the libraries
+# part of Windows and not in the install yet: curl, zlib, the libraries
 # Qt itself is built on. windeployqt copies Qt's own files only.
 function(_quorvane_install_dlls target)
   set(dirs "")

@@ -1,12 +1,14 @@
 #include "files/atomic_file.h"
 
 #include "files/device_names.h"
+#include "files/file_error.h"
 #include "files/file_names.h"
 #include "files/native_file.h"
 #include "files/utf8_text.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -54,7 +56,7 @@ class PartFileCleanup {
 };
 
 void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
-                             const std::function<void(native::NativeFile&)>& write_content) {
+                             std::string_view bytes) {
   // Replacing a file must leave the old one or the whole new one even after a
   // crash, so the new content reaches the disk before the rename. A new name
   // risks no earlier file, and skipping the flush keeps downloads as fast as
@@ -68,7 +70,7 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     if (!created) continue;
     PartFileCleanup cleanup(part_path);
     native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
-    write_content(file);
+    file.write_all(bytes);
     // Another run may have written the same name meanwhile.
     file.close(replacing || native::entry_kind(target) != native::EntryKind::missing);
     native::replace_file(part_path, target);
@@ -83,13 +85,20 @@ void make_folders(const std::filesystem::path& folder) {
     case native::EntryKind::folder:
       return;
     case native::EntryKind::other:
-      throw std::runtime_error(path_to_utf8(folder) + " exists and is not a folder");
+      throw FileError(path_to_utf8(folder) + " exists and is not a folder", FileProblem::not_a_folder);
     case native::EntryKind::missing:
       break;
   }
   const std::filesystem::path parent = folder.parent_path();
   if (!parent.empty() && parent != folder) make_folders(parent);
   native::make_folder(folder);
+}
+
+// The same failure with the path it concerns in front, keeping its cause.
+[[noreturn]] void fail_with_context(const std::string& context, const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) throw;  // not the file's fault
+  const auto* file_error = dynamic_cast<const FileError*>(&error);
+  throw FileError(context + ": " + error.what(), file_error ? file_error->problem() : FileProblem::other);
 }
 
 }  // namespace
@@ -99,16 +108,11 @@ void ensure_folder(const std::filesystem::path& folder) {
   try {
     make_folders(folder);
   } catch (const std::exception& error) {
-    throw std::runtime_error("cannot use download folder " + path_to_utf8(folder) + ": " + error.what());
+    fail_with_context("cannot use download folder " + path_to_utf8(folder), error);
   }
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-  write_file_atomically(target, [bytes](native::NativeFile& file) { file.write_all(bytes); });
-}
-
-void write_file_atomically(const std::filesystem::path& target,
-                           const std::function<void(native::NativeFile&)>& write_content) {
   const std::string target_text = path_to_utf8(target);
   const std::string file_name = path_to_utf8(target.filename());
   if (file_name.empty() || file_name == "." || file_name == "..") {
@@ -118,9 +122,9 @@ void write_file_atomically(const std::filesystem::path& target,
     throw std::runtime_error("cannot write " + target_text + ": " + file_name + " is a Windows device name");
   }
   try {
-    write_through_part_file(target, file_name, write_content);
+    write_through_part_file(target, file_name, bytes);
   } catch (const std::exception& error) {
-    throw std::runtime_error("cannot write " + target_text + ": " + error.what());
+    fail_with_context("cannot write " + target_text, error);
   }
 }
 

@@ -1,12 +1,10 @@
 #include "files/native_file.h"
 
+#include "files/file_error.h"
 #include "files/file_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +18,21 @@
 namespace quorvane::native {
 namespace {
 
+FileProblem problem_of(int error) {
+  switch (error) {
+    case ENOTDIR: return FileProblem::not_a_folder;
+    case ENOSPC:
+    case EDQUOT: return FileProblem::no_space;
+    case EACCES:
+    case EPERM: return FileProblem::no_permission;
+    case EROFS: return FileProblem::read_only;
+    default: return FileProblem::other;
+  }
+}
+
 [[noreturn]] void fail(std::string_view what, const std::filesystem::path& path, int error) {
-  throw std::runtime_error(std::string(what) + " " + path_to_utf8(path) + ": " +
-                           std::generic_category().message(error));
+  throw FileError(std::string(what) + " " + path_to_utf8(path) + ": " + std::generic_category().message(error),
+                  problem_of(error));
 }
 
 }  // namespace
@@ -59,20 +69,6 @@ void NativeFile::write_all(std::string_view bytes) {
   }
 }
 
-#ifdef __linux__
-void NativeFile::copy_from(int descriptor, std::size_t size) {
-  off_t from = 0;
-  while (size > 0) {
-    const ssize_t copied = ::sendfile(handle_, descriptor, &from, std::min(size, std::size_t{1} << 30));
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", path_, errno);
-    }
-    if (copied == 0) fail("cannot write", path_, EIO);  // the body is shorter than it says
-    size -= static_cast<std::size_t>(copied);
-  }
-}
-#endif
 
 void NativeFile::close(bool flush_to_disk) {
   if (flush_to_disk && ::fsync(handle_) != 0) fail("cannot flush", path_, errno);

@@ -4,7 +4,6 @@
 
 #include "platform/body_buffer.h"
 #include "platform/curl_failure.h"
-#include "platform/page_filler.h"
 #include "platform/response_head.h"
 
 #include <exception>
@@ -43,9 +42,6 @@ struct Transfer {
   // The Content-Length of the final answer; read with its first body bytes.
   std::optional<curl_off_t> announced;
   const HeadCheck* check = nullptr;
-  // Brings a large body's room into memory while it arrives; stopped when
-  // the transfer ends, before the body can go anywhere.
-  PageFiller filler;
   bool head_seen = false;
   bool refused = false;
   // An exception may not cross libcurl's C frames: it waits here, the
@@ -63,7 +59,7 @@ bool start_body(Transfer& transfer) {
   const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response)
                                                             : BodyStart::replace;
   if (start == BodyStart::replace) {
-    clear_body(response);
+    response.body.clear();
   }
   transfer.refused = start == BodyStart::refuse;
   return !transfer.refused;
@@ -91,20 +87,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       }
       transfer.announced = length;
     }
-    HttpResponse& response = *transfer.response;
-    const std::size_t file_from = transfer.limits->body_file_from;
-    if (!response.body_file && response.body.empty() && file_from > 0 && *transfer.announced > 0 &&
-        static_cast<std::uint64_t>(*transfer.announced) >= file_from) {
-      response.body_file = BodyFile::create();
-    }
-    if (response.body_file) {
-      check_body_limit(response.body_file->size(), bytes, *transfer.announced,
-                       transfer.limits->max_body, *transfer.url);
-      response.body_file->append(std::string_view(data, bytes));
-      return bytes;
-    }
-    append_body(response.body, std::string_view(data, bytes), *transfer.announced,
-                transfer.limits->max_body, *transfer.url, &transfer.filler);
+    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
+                transfer.limits->max_body, *transfer.url);
     return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
@@ -155,11 +139,15 @@ struct HttpSession::Impl {
   std::stop_token stop;
   MultiHandle multi{curl_multi_init()};
   EasyHandle easy{curl_easy_init()};
+  // libcurl's own words on a failed transfer, for the line on stderr.
+  char error_text[CURL_ERROR_SIZE] = {};
 
   void configure(const std::string& url, curl_slist* list, const TransferLimits& limits,
                  Transfer& transfer) {
     CURL* e = easy.get();
     curl_easy_reset(e);
+    error_text[0] = '\0';
+    check(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_text), "error text");
     check(curl_easy_setopt(e, CURLOPT_URL, url.c_str()), "URL");
     check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
     check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "redirect protocols");
@@ -236,15 +224,6 @@ struct HttpSession::Impl {
   }
 };
 
-std::size_t body_size(const HttpResponse& response) {
-  return response.body_file ? response.body_file->size() : response.body.size();
-}
-
-void clear_body(HttpResponse& response) {
-  response.body.clear();
-  response.body_file.reset();
-}
-
 HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
@@ -287,7 +266,8 @@ void HttpSession::fetch(const std::string& url, const Headers& request_headers,
                     HttpFailure::answer_refused);
   }
   if (result != CURLE_OK) {
-    throw HttpError("GET " + url + ": " + curl_easy_strerror(result), failure_kind(result));
+    const std::string detail = impl_->error_text[0] != '\0' ? std::string(" (") + impl_->error_text + ")" : "";
+    throw HttpError("GET " + url + ": " + curl_easy_strerror(result) + detail, failure_kind(result));
   }
   // An answer without a body still decides what becomes of the one held.
   if (!transfer.head_seen && !start_body(transfer)) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the program
 # need, when missing. Enough on a minimal Debian 12 (debootstrap --variant=minbase);
-# MinGW-w64 and Wine come from scripts/windows_file_tests.sh.
+# MinGW-w64, Wine and the rest of the Windows build come from scripts/windows_env.sh.
 set -euo pipefail
 
 packages=(

@@ -30,7 +30,14 @@ TEST(DownloadFolder, TildeMeansTheHomeFolder) {
       {"~user/Music", working / "~user" / "Music"},  // another user's home is not looked up
       {"~Music", working / "~Music"},
       {"Music/~/a", working / "Music" / "~" / "a"},
-      {" ~/Music", working / " ~" / "Music"},
+      // Blanks typed or pasted around the path are no part of it; inside, they are.
+      {" ~/Music", home / "Music"},
+      {" /srv/music ", "/srv/music"},
+      {"Music \t", working / "Music"},
+      {"\xE3\x80\x80~/\xE9\x9F\xB3\xE4\xB9\x90\xE3\x80\x80", home / "\xE9\x9F\xB3\xE4\xB9\x90"},  // U+3000
+      {"\xC2\xA0Music\xC2\xA0", working / "Music"},                                          // U+00A0
+      {"My Music", working / "My Music"},
+      {" \t ", working},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(download_folder_from_text(c.text, working, home), c.expected) << c.text;

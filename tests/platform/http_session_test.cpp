@@ -138,9 +138,16 @@ TEST_F(HttpSessionTest, BodyShorterThanAnnouncedFails) {
   EXPECT_THROW(session.get(mobile("/x"), headers(), kPage), HttpError);
 }
 
-TEST_F(HttpSessionTest, NoAnswerFails) {
+TEST_F(HttpSessionTest, NoAnswerFailsWithLibcurlsOwnWords) {
   HttpSession session(options(), stop.get_token());
-  EXPECT_THROW(session.get("http://127.0.0.1:1/x", headers(), kPage), HttpError);
+  try {
+    session.get("http://127.0.0.1:1/x", headers(), kPage);
+    ADD_FAILURE() << "no failure";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpFailure::connect);
+    // Beside the code's general text, what libcurl found: the address and port it tried.
+    EXPECT_NE(std::string(error.what()).find("127.0.0.1 port 1"), std::string::npos) << error.what();
+  }
 }
 
 TEST_F(HttpSessionTest, StalledAnswerEndsWithinTheLowSpeedTime) {
@@ -166,9 +173,11 @@ TEST_F(HttpSessionTest, StopRequestAbortsAnInFlightRequest) {
       return std::string(error.what());
     }
   });
-  while (platform.requests().empty()) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (platform.requests().empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(5ms);
   }
+  ASSERT_FALSE(platform.requests().empty()) << "the request never arrived";
   stop.request_stop();
   ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
   EXPECT_NE(result.get().find("stopped"), std::string::npos);
@@ -214,7 +223,12 @@ TEST_F(HttpSessionTest, BodyPastTheCallsSizeLimitFails) {
     if (c.fits) {
       EXPECT_EQ(session.get(mobile("/x"), headers(), limits).body.size(), 10'000u) << c.what;
     } else {
-      EXPECT_THROW(session.get(mobile("/x"), headers(), limits), HttpError) << c.what;
+      try {
+        session.get(mobile("/x"), headers(), limits);
+        ADD_FAILURE() << c.what << ": no failure";
+      } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpFailure::too_large) << c.what;
+      }
     }
   }
 }
@@ -225,18 +239,29 @@ TEST_F(HttpSessionTest, JsonPagesHaveATotalTimeLimitAudioHasNone) {
   o.retry.max_attempts = 1;  // a time-out may pass: here one attempt shows the limit
   HttpSession session(o, stop.get_token());
   PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
-  // Five bytes a second never trips the low-speed rule; the body takes 3 s.
-  sim::Reply dripping = text_reply(R"({"data": {"maxPageId": 1}})");
-  dripping.drip = 120ms;
-  answer(dripping);
+  // Five bytes a second never trip the low-speed rule. The page takes a
+  // minute: only the time limit ends it, whatever the machine's pace.
+  sim::Reply page = text_reply(R"({"data": {"maxPageId": 1}})" + std::string(273, ' '));
+  page.drip = 200ms;
+  // The audio takes 2 s, twice the pages' limit.
+  sim::Reply audio = text_reply(std::string(20, 'a'));
+  audio.drip = 100ms;
+  platform.set_handler([&](const sim::Request& r) { return r.path == "/a" ? audio : page; });
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { client.album_search("x", std::nullopt); },
            [&] { client.album_track_page("1", 1); }}) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(call(), HttpError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    try {
+      call();
+      ADD_FAILURE() << "the page arrived whole";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), HttpFailure::timed_out) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   }
-  EXPECT_EQ(client.fetch_audio(mobile("/a")).body, dripping.body);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.fetch_audio(mobile("/a")).body, audio.body);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 1s) << "the audio came within the pages' limit";
 }
 
 }  // namespace

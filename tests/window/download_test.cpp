@@ -9,6 +9,7 @@
 #include <set>
 
 #include "files/file_names.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -28,13 +29,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 class DownloadTest : public AppFixture {
  protected:
-  explicit DownloadTest(std::size_t body_file_from = HttpOptions{}.audio.body_file_from)
-      : AppFixture({}, body_file_from) {
-    folder_ = fs::temp_directory_path() /
-              ("quorvane-download-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+  DownloadTest() {
     // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n
     // (a 3xx without Location); "/empty/<name>" answers 200 without a body.
     platform().set_handler([](const sim::Request& request) -> std::optional<sim::Reply> {
@@ -54,8 +49,6 @@ class DownloadTest : public AppFixture {
       return reply;
     });
   }
-
-  ~DownloadTest() override { fs::remove_all(folder_); }
 
   std::string url(const std::string& path) { return platform().mobile_api_base() + path; }
 
@@ -94,7 +87,9 @@ class DownloadTest : public AppFixture {
     return out;
   }
 
-  fs::path folder_;
+  // A name of its own: two runs of the suite at once never share it.
+  const TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
@@ -104,9 +99,11 @@ TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
   EXPECT_EQ(log(), "> 启动成功！\n> 0个任务正在下载\n");
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(platform().requests().empty());
-  // The bar's value is posted: it may arrive after its worker has ended.
+  // The bar's text is posted: it may arrive after its worker has ended.
   auto* bar = widget<QProgressBar>("Progressbar1");
-  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->text() == QStringLiteral("没有选中曲目，未下载"); }, 5000))
+      << bar->text().toStdString();
+  EXPECT_EQ(bar->value(), 0) << "nothing was done";
 }
 
 TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
@@ -135,23 +132,6 @@ TEST_F(DownloadTest, SameTitleTwiceKeepsBothAndAnEarlierFileIsReplaced) {
   EXPECT_EQ(read_file(folder_ / "same.mp3"), "audio of /audio/first");
   EXPECT_EQ(read_file(folder_ / "SAME (2).mp3"), "audio of /audio/second");
   EXPECT_EQ(read_file(folder_ / "same (3).mp3"), "audio of /audio/third");
-}
-
-// Every track held in a memory file, as large ones are.
-class DownloadHeldInMemoryFileTest : public DownloadTest {
- protected:
-  DownloadHeldInMemoryFileTest() : DownloadTest(1) {}
-};
-
-TEST_F(DownloadHeldInMemoryFileTest, TracksAreWrittenWholeAndAFailureLeavesNoFile) {
-  write_file(folder_ / "same.mp3", "from before the run");
-  add_tracks({{"same", "/audio/first"}, {"other", "/audio/second"}, {"cut", "/short/x"}, {"never", "/audio/4"}});
-  select({0, 1, 2, 3});
-  download_into(folder_);
-  EXPECT_EQ(files_in(folder_), (std::set<std::string>{"same.mp3", "other.mp3"}));
-  EXPECT_EQ(read_file(folder_ / "same.mp3"), "audio of /audio/first");
-  EXPECT_EQ(read_file(folder_ / "other.mp3"), "audio of /audio/second");
-  EXPECT_EQ(log(), "> 启动成功！\n> 4个任务正在下载\n" + success("same.mp3") + success("other.mp3"));
 }
 
 TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {

@@ -103,8 +103,8 @@ TEST(PostedProgress, TheWindowsProgressUpdatesDoNotWaitForTheUiThread) {
   }));
   auto* bar = window.findChild<QProgressBar*>(QStringLiteral("Progressbar1"));
   ASSERT_NE(bar, nullptr);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(bar->value(), bar->maximum());
+  // The bar shows at most ten changes a second: this one may wait for its turn.
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000)) << bar->value();
   handoff.close();
 }
 

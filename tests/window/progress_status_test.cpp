@@ -12,6 +12,7 @@
 #include "actions/progress_texts.h"
 #include "files/file_names.h"
 #include "platform/status_error.h"
+#include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 
 namespace quorvane::test {
@@ -22,14 +23,6 @@ using namespace std::chrono_literals;
 
 class ProgressStatusTest : public AppFixture {
  protected:
-  ProgressStatusTest() {
-    folder_ = fs::temp_directory_path() /
-              ("quorvane-status-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~ProgressStatusTest() override { fs::remove_all(folder_); }
 
   QProgressBar* bar() { return widget<QProgressBar>("Progressbar1"); }
   std::string bar_text() { return bar()->text().toStdString(); }
@@ -53,7 +46,9 @@ class ProgressStatusTest : public AppFixture {
 
   std::string audio(const std::string& path) { return platform().mobile_api_base() + path; }
 
-  fs::path folder_;
+  // A name of its own: two runs of the suite at once never share it.
+  const TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 sim::Reply status_reply(int status) {
@@ -125,6 +120,54 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
   }
 }
 
+TEST_F(ProgressStatusTest, AFinishedActionCountsWhatTheUserCounts) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::function<std::string()> text;  // read once the action has ended
+    bool filled;
+  };
+  const auto search_for = [&](const char* keyword) {
+    return [this, keyword] {
+      type_into("Entry1", keyword);
+      click("Button1");
+    };
+  };
+  const auto open = [&](const char* album) {
+    return [this, album] {
+      type_into("Entry2", std::string("https://www.quorvane.com/album/") + album);
+      click("Button3");
+    };
+  };
+  const std::vector<Case> cases = {
+      {"albums of three pages", search_for("故事"),
+       [&] {
+         EXPECT_GT(rows().size(), 40u);
+         return "搜索完成 共" + std::to_string(rows().size()) + "张专辑";
+       },
+       true},
+      {"no album", search_for("没有这样的专辑"), [] { return std::string("搜索完成 没有找到专辑"); }, false},
+      {"tracks of three pages", open("20250002"), [] { return std::string("解析完成 共45首"); }, true},
+      {"an album without tracks", [&] {
+         platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
+           if (r.server != "mobile") return std::nullopt;
+           return json_reply(R"({"data": {"maxPageId": 0, "list": []}})");
+         });
+         open("20250002")();
+       },
+       [] { return std::string("解析完成 专辑里没有曲目"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform().set_handler({});
+    c.start();
+    ASSERT_TRUE(wait_for_end());
+    EXPECT_EQ(bar_text(), c.text());
+    EXPECT_EQ(bar_state(), ProgressState::done);
+    EXPECT_EQ(bar()->value(), c.filled ? bar()->maximum() : 0);
+  }
+}
+
 TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   std::vector<std::string> urls;
   for (int n = 1; n <= 3; ++n) urls.push_back(audio("/audio/20250007/" + std::to_string(n) + ".mp3"));
@@ -138,6 +181,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   download(urls);
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
   EXPECT_EQ(bar_text(), "下载 第2/3首：服务器错误 503，1秒后第1次重试");
+  EXPECT_EQ(bar()->value(), 333) << "one track of three done: the one that waits is not";
   ASSERT_TRUE(wait_for_end());
   EXPECT_EQ(bar_text(), "下载完成 共3首");
   EXPECT_EQ(bar_state(), ProgressState::done);
@@ -225,11 +269,13 @@ TEST_F(ProgressStatusTest, TheLongestTextsFitTheBarInEveryStyle) {
     bar()->setStyle(look.get());
     for (const auto& [state, text] : texts) {
       SCOPED_TRACE(text);
-      window().show_status(window().begin_action(), {state, text});
+      const int action = window().begin_action();
+      window().show_status(action, {state, text});
       bar()->ensurePolished();
-      EXPECT_EQ(bar_text(), text);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return bar_text() == text; }, 5000)) << bar_text();
       // Room inside the frame, with a margin for border and padding.
       EXPECT_LT(bar()->fontMetrics().horizontalAdvance(bar()->text()), bar()->contentsRect().width() - 24);
+      window().show_status(action, {ProgressState::done, ""});
     }
     bar()->setStyle(nullptr);
   }
@@ -245,6 +291,7 @@ TEST_F(ProgressStatusTest, AFailureStandsOutInEveryStyle) {
     const int action = window().begin_action();
     window().show_progress(action, 1, 10);
     window().show_status(action, {ProgressState::running, "下载 第1/10首"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar_text() == "下载 第1/10首" && bar()->value() == 100; }, 5000));
     const QColor running = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);
     window().show_status(action, {ProgressState::failed, "下载 第1/10首 失败：连接中断"});
     const QColor failed = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);

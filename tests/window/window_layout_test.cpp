@@ -1,5 +1,6 @@
 // The window as the user sees it: widgets, texts, geometry, the log pane and
 // the results table's mouse handling.
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <set>
 
 #include "app/window_icon.h"
 #include "tests/support/app_fixture.h"
@@ -97,6 +99,32 @@ TEST_F(WindowTest, WidgetsMatchTheTableInCreationOrder) {
           << children[j]->objectName().toStdString();
     }
   }
+}
+
+// A screen reader names every widget, and each field says what it is for
+// while it is empty, as it is at start.
+TEST_F(WindowTest, EveryWidgetHasANameForScreenReadersAndTheFieldsAPlaceholder) {
+  const std::vector<std::pair<const char*, const char*>> placeholders = {
+      {"Entry1", "关键词"}, {"Entry2", "https://www.quorvane.com/album/"}, {"Entry3", "留空为当前目录"}};
+  for (const auto& [name, part] : placeholders) {
+    SCOPED_TRACE(name);
+    auto* field = widget<QLineEdit>(name);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_NE(field->placeholderText().toStdString().find(part), std::string::npos)
+        << field->placeholderText().toStdString();
+  }
+  std::set<std::string> names;
+  for (QWidget* w : window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(reader, nullptr);
+    const std::string name = reader->text(QAccessible::Name).toStdString();
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+  }
+  EXPECT_EQ(names.size(), 13u);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(widget<QLineEdit>("Entry3"))->text(QAccessible::Name).toStdString(),
+            "下载目录");
 }
 
 TEST_F(WindowTest, TitleAndFixedSize) {

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace quorvane {
+
+// What each widget of the window is for, without changing any text it
+// shows: a placeholder in the three empty fields, and for every widget the
+// name a screen reader says.
+void describe_widgets(QWidget& window);
+
+}  // namespace quorvane
