@@ -26,7 +26,8 @@ started=$SECONDS
 step() { echo "--- $* (at $((SECONDS - started)) s)"; }
 
 work=$(realpath -m "${1:-build/deb-check}")
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/quorvane/deb-check
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${XDG_CACHE_HOME:-$home/.cache}/quorvane/deb-check
 base=$cache/bookworm-minbase
 root=$work/root
 title='Quorvane专辑下载3.0 beta  BY:Tolvek'
