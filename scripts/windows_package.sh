@@ -31,8 +31,8 @@ imports_of() {
   "$triple-objdump" -p "$1" | awk '/DLL Name:/ { print tolower($3) }'
 }
 
-# Windows' own DLLs, which the package must not carry: Wine's build of each
-# stands beside the name here.
+# Windows' own DLLs, which the package must not carry: Wine has a build of
+# each.
 is_system_dll() {
   [[ $1 == api-ms-win-* || $1 == ext-ms-win-* ]] && return 0
   [[ -e /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/$1 ]]
@@ -51,7 +51,7 @@ copy_with_dlls() {
     for dll in $(imports_of "$file"); do
       [[ -n ${seen[$dll]:-} ]] && continue
       seen[$dll]=1
-      is_system_dll "$dll" && continue
+      # Ours first: Wine has a zlib1.dll of its own, Windows has none.
       local found="" dir candidate
       for dir in "${search_dirs[@]}"; do
         candidate=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
@@ -60,7 +60,10 @@ copy_with_dlls() {
           break
         fi
       done
-      [[ -n $found ]] || fail "$file needs $dll, found neither in the build nor in Windows"
+      if [[ -z $found ]]; then
+        is_system_dll "$dll" && continue
+        fail "$file needs $dll, found neither in the build nor in Windows"
+      fi
       cp "$found" "$package/"
       queue+=("$package/$(basename "$found")")
     done
@@ -78,6 +81,7 @@ say "Building the program for Windows (log: $build_dir/build.log)"
 mkdir -p "$build_dir"
 cmake -S "$repo" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
   -DCURL_DIR="$curl/lib/cmake/CURL" \
   -DCMAKE_BUILD_TYPE=Release \
   -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF \

@@ -63,6 +63,7 @@ started=$(now)
 tests_build=$root/tests
 cmake -S "$repo" -B "$tests_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
   >"$root/tests-configure.log" 2>&1 || { tail -30 "$root/tests-configure.log"; fail "configure of the Windows tests"; }
 nice -n 10 ninja -C "$tests_build" -j "$jobs" windows_rules_tests windows_http_tests quorvane_files_tests \
   >"$root/tests-build.log" 2>&1 || { grep -E -A10 'FAILED|error' "$root/tests-build.log" | head -60; fail "build of the Windows tests"; }
