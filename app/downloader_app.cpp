@@ -1,6 +1,5 @@
 #include "app/downloader_app.h"
 
-#include <QDir>
 
 #include <exception>
 #include <filesystem>
@@ -8,11 +7,13 @@
 
 #include "actions/action_errors.h"
 #include "actions/download.h"
+#include "actions/download_folder.h"
 #include "actions/search.h"
 #include "actions/progress_texts.h"
 #include "actions/track_listing.h"
 #include "app/folder_chooser.h"
 #include "app/window_ops.h"
+#include "files/file_names.h"
 #include "platform/platform_client.h"
 
 namespace quorvane {
@@ -37,9 +38,16 @@ void DownloaderApp::treeview1_click() { start_worker("solve", &solve); }
 void DownloaderApp::pass_download() { start_worker("download", &download); }
 
 void DownloaderApp::choose_folder() {
-  const std::string current = window_.entry3_text();
-  const QString start = current.empty() ? QDir::currentPath() : QString::fromUtf8(current.c_str());
-  FolderChooser chooser(&window_, start);
+  // The folder a download would go to now.
+  std::error_code no_working_folder;
+  const std::filesystem::path working = std::filesystem::current_path(no_working_folder);
+  std::filesystem::path start = working;
+  try {
+    start = download_folder_from_text(window_.entry3_text(), working, user_home_folder());
+  } catch (const std::exception&) {
+    // "~" without a home folder: the working folder it is.
+  }
+  FolderChooser chooser(&window_, QString::fromUtf8(path_to_utf8(start).c_str()));
   if (chooser.exec() != QDialog::Accepted || chooser.folder().isEmpty()) {
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "tests/support/app_fixture.h"
 #include "tests/support/folder_chooser_driver.h"
+#include "tests/support/scoped_env.h"
 
 namespace quorvane::test {
 namespace {
@@ -62,6 +63,127 @@ TEST_F(FolderChooserTest, CancelKeepsEntry3AndATypedFolderIsTakenAsTyped) {
   click("Button4");
   EXPECT_EQ(widget<QLineEdit>("Entry3")->text().toStdString(),
             QDir::toNativeSeparators(QStringLiteral("music/new")).toStdString());
+}
+
+// Where the dialog opens for what Entry3 holds: the folder a download would
+// go to, unfolded down to it and in view.
+TEST_F(FolderChooserTest, OpensUnfoldedAtTheFolderADownloadWouldUse) {
+  const QString home = folder("家");
+  const QString work = folder("工作");
+  const ScopedEnv home_env("HOME", home.toStdString());
+  const ScopedWorkingFolder in_work(work.toStdString());
+  struct Case {
+    std::string typed;
+    QString opens_at;
+  };
+  const std::vector<Case> cases = {
+      {" " + folder("甲/乙/丙").toStdString() + " ", temp_.filePath("甲/乙/丙")},
+      {"~/音乐", folder("家/音乐")},
+      {"", work},
+      {"子目录", folder("工作/子目录")},
+      {folder("甲").toStdString() + "/还没有/新的", temp_.filePath("甲")},  // the nearest that exists
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type_into("Entry3", c.typed);
+    QString opened_at;
+    bool in_view = false;
+    bool unfolded = true;
+    when_folder_chooser_opens([&](FolderChooser* chooser) {
+      ASSERT_NE(chooser, nullptr);
+      QTreeView* tree = folder_tree(*chooser);
+      in_view = QTest::qWaitFor([&] {
+        const QRect shown = tree->visualRect(tree->currentIndex());
+        return !shown.isEmpty() && tree->viewport()->rect().contains(shown);
+      }, 5000);
+      opened_at = current_folder(*chooser);
+      for (QModelIndex above = tree->currentIndex().parent(); above.isValid(); above = above.parent()) {
+        unfolded = unfolded && tree->isExpanded(above);
+      }
+      chooser->reject();
+    });
+    click("Button4");
+    EXPECT_EQ(opened_at.toStdString(), c.opens_at.toStdString());
+    EXPECT_TRUE(in_view);
+    EXPECT_TRUE(unfolded);
+  }
+}
+
+TEST_F(FolderChooserTest, LeavesOutTheSystemsPseudoFilesystems) {
+  std::vector<std::string> top;
+  when_folder_chooser_opens([&](FolderChooser* chooser) {
+    ASSERT_NE(chooser, nullptr);
+    QAbstractItemModel* shown = folder_tree(*chooser)->model();
+    // The root's folders arrive from a thread of the model's own.
+    const auto read_top = [&] {
+      // Anew each time: the model sorts the rows as they arrive.
+      const QModelIndex root = tree_index(*chooser, QDir::rootPath());
+      top.clear();
+      for (int row = 0; row < shown->rowCount(root); ++row) {
+        top.push_back(folder_at(*chooser, shown->index(row, 0, root)).toStdString());
+      }
+      const auto has = [&](const char* path) { return std::find(top.begin(), top.end(), path) != top.end(); };
+      return has("/tmp") && has("/usr") && has("/etc");
+    };
+    EXPECT_TRUE(QTest::qWaitFor(read_top, 20000));
+    chooser->reject();
+  });
+  click("Button4");
+  ASSERT_FALSE(top.empty());
+  EXPECT_NE(std::find(top.begin(), top.end(), "/tmp"), top.end());
+  for (const char* hidden : {"/proc", "/sys", "/dev"}) {
+    EXPECT_EQ(std::find(top.begin(), top.end(), hidden), top.end()) << hidden;
+  }
+}
+
+TEST_F(FolderChooserTest, MakesANewFolderTheUserNamesAtOnce) {
+  const QString start = folder("唱片");
+  type_into("Entry3", start.toStdString());
+  bool made = false;
+  when_folder_chooser_opens([&](FolderChooser* chooser) {
+    ASSERT_NE(chooser, nullptr);
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("newFolder")), Qt::LeftButton);
+    made = QDir(start + QStringLiteral("/新建文件夹")).exists();
+    // The name is being edited: typing replaces it, Enter keeps it.
+    auto* editor = folder_tree(*chooser)->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("disc-1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(start + QStringLiteral("/disc-1")).exists(); }, 5000));
+    QTest::keyClick(folder_tree(*chooser), Qt::Key_Return);  // picks it
+  });
+  click("Button4");
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(QDir(start + QStringLiteral("/disc-1")).exists());
+  EXPECT_FALSE(QDir(start + QStringLiteral("/新建文件夹")).exists());
+  EXPECT_EQ(widget<QLineEdit>("Entry3")->text().toStdString(),
+            QDir::toNativeSeparators(start + QStringLiteral("/disc-1")).toStdString());
+}
+
+TEST_F(FolderChooserTest, ArrowsMoveThroughTheTreeEnterPicksEscapeCancels) {
+  const QString first = folder("一/a");
+  const QString second = folder("一/b");
+  type_into("Entry3", first.toStdString());
+  when_folder_chooser_opens([&](FolderChooser* chooser) {
+    ASSERT_NE(chooser, nullptr);
+    // The field has the focus; the arrows still move the tree.
+    QLineEdit* field = folder_field(*chooser);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return current_folder(*chooser) == first && tree_index(*chooser, second).isValid();
+    }, 5000));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  click("Button4");
+  EXPECT_EQ(widget<QLineEdit>("Entry3")->text().toStdString(), QDir::toNativeSeparators(second).toStdString());
+
+  when_folder_chooser_opens([&](FolderChooser* chooser) {
+    ASSERT_NE(chooser, nullptr);
+    QTest::keyClick(folder_tree(*chooser), Qt::Key_Up);
+    QTest::keyClick(folder_tree(*chooser), Qt::Key_Escape);
+  });
+  click("Button4");
+  EXPECT_EQ(widget<QLineEdit>("Entry3")->text().toStdString(), QDir::toNativeSeparators(second).toStdString());
 }
 
 // Every path under `root` (relative, '/'-separated), folders included,

@@ -257,6 +257,7 @@ TEST_F(ProgressStatusTest, TheLongestTextsFitTheBarInEveryStyle) {
   const std::vector<std::pair<ProgressState, std::string>> texts = {
       {ProgressState::running, download_bytes_text(kMany, kMany, 99'999'000'000, 99'999'000'000)},
       {ProgressState::waiting, retry_text(download_text(kMany, kMany), wait)},
+      {ProgressState::waiting, others_running_text(retry_text(download_text(kMany, kMany), wait), 999)},
       {ProgressState::waiting, retry_text(listing_page_text(kMany, kMany), wait)},
       {ProgressState::failed, failure_text(download_text(kMany, kMany), failed(HttpStatusError(503, "")))},
       {ProgressState::failed, failure_text(listing_page_text(kMany, kMany),
