@@ -125,7 +125,8 @@ mkdir -p "$peer_dir"
 coproc PEER { exec "$native/tests/windows/wine_peer_server" "$peer_dir/ca.pem"; }
 read -r ready web mobile <&"${PEER[0]}" || true
 [[ ${ready:-} == ready ]] || fail "the native peer server did not start"
-QUORVANE_PEER_WEB=$web QUORVANE_PEER_MOBILE=$mobile QUORVANE_PEER_CA=$(winepath -w "$peer_dir/ca.pem") \
+# libcurl checks a certificate against a CA file by its DNS names only.
+QUORVANE_PEER_WEB=${web/127.0.0.1/localhost} QUORVANE_PEER_MOBILE=$mobile QUORVANE_PEER_CA=$(winepath -w "$peer_dir/ca.pem") \
   run_gtest http "$tests_build/tests/windows/windows_http_tests.exe"
 exec {PEER[1]}>&-
 wait "$PEER_PID" 2>/dev/null || true
