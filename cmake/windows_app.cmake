@@ -46,3 +46,18 @@ function(quorvane_windows_app target)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
   endif()
 endfunction()
+
+# The test programs of the Windows build run with the program's manifest
+# (MinGW-w64 only), so that they see the same UTF-8 code page and long-path
+# setting the program does.
+function(quorvane_windows_test_manifest target)
+  if(NOT WIN32 OR MSVC)
+    return()
+  endif()
+  set(resources ${target}_manifest)
+  add_library(${resources} OBJECT "${QUORVANE_WINDOWS_APP_DIR}/test-manifest.rc")
+  target_include_directories(${resources} PRIVATE "${QUORVANE_WINDOWS_APP_DIR}")
+  set_source_files_properties("${QUORVANE_WINDOWS_APP_DIR}/test-manifest.rc"
+    PROPERTIES OBJECT_DEPENDS "${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.manifest")
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
+endfunction()

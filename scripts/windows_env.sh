@@ -15,7 +15,7 @@ quorvane_windows_packages() {
     wine wine64 \
     qt6-base-dev qt6-translations-l10n \
     googletest nlohmann-json3-dev \
-    xvfb xdotool imagemagick
+    xvfb xdotool xclip imagemagick
 }
 
 quorvane_install_windows_packages() {

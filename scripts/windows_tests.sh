@@ -93,6 +93,7 @@ wineserver -p 120 >/dev/null 2>&1 || true
 
 passed=0
 failed=0
+skipped=0
 failures=()
 # run_gtest NAME EXE: one GoogleTest binary under Wine, its summary shown.
 run_gtest() {
@@ -105,6 +106,9 @@ run_gtest() {
   local ran
   ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
   passed=$((passed + ${ran:-0}))
+  local not_run
+  not_run=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
+  skipped=$((skipped + ${not_run:-0}))
   if [[ $status -ne 0 ]]; then
     failed=$((failed + $(grep -c '^\[  FAILED  \] .*\..*' "$log" || true)))
     [[ $failed -gt 0 ]] || failed=$((failed + 1))
@@ -125,7 +129,8 @@ mkdir -p "$peer_dir"
 coproc PEER { exec "$native/tests/windows/wine_peer_server" "$peer_dir/ca.pem"; }
 read -r ready web mobile <&"${PEER[0]}" || true
 [[ ${ready:-} == ready ]] || fail "the native peer server did not start"
-QUORVANE_PEER_WEB=$web QUORVANE_PEER_MOBILE=$mobile QUORVANE_PEER_CA=$(winepath -w "$peer_dir/ca.pem") \
+# libcurl checks a certificate against a CA file by its DNS names only.
+QUORVANE_PEER_WEB=${web/127.0.0.1/localhost} QUORVANE_PEER_MOBILE=$mobile QUORVANE_PEER_CA=$(winepath -w "$peer_dir/ca.pem") \
   run_gtest http "$tests_build/tests/windows/windows_http_tests.exe"
 exec {PEER[1]}>&-
 wait "$PEER_PID" 2>/dev/null || true
@@ -142,5 +147,5 @@ fi
 echo "Window test in $(elapsed "$started")"
 
 timeout 60 wineserver -k >/dev/null 2>&1 || true
-echo "Wine: $passed passed, $failed failed"
+echo "Wine: $passed passed, $failed failed, $skipped skipped"
 [[ $failed -eq 0 ]] || fail "${failures[*]}"

@@ -35,6 +35,11 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   DISPLAY="" timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot could not set up a Wine prefix"
 fi
 
+# No window manager runs in Xvfb: Wine then waits 2 s, in vain, for one to
+# withdraw a closing window unless it manages its windows itself.
+DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+  fail "could not set Wine's X11 driver to unmanaged windows"
+
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
 mobile_port=$(free_port)
@@ -48,12 +53,14 @@ cleanup() {
 trap cleanup EXIT
 
 # The program, built for this platform. Its CA file is named with forward
-# slashes: the path becomes a C string in the program.
+# slashes: the path becomes a C string in the program. The web base names the
+# host "localhost": with a CA file, libcurl checks the certificate by its DNS
+# names only.
 ca=$work/ca.pem
 ca_windows=$(winepath -w "$ca" 2>/dev/null | tr '\\' /)
 [[ -n $ca_windows ]] || fail "winepath could not name $ca"
 zip=$(QUORVANE_WINDOWS_BUILD_DIR=$work/build QUORVANE_DIST_DIR=$work/dist "$repo/scripts/windows_package.sh" \
-  -DQUORVANE_WEB_BASE="https://127.0.0.1:$web_port" \
+  -DQUORVANE_WEB_BASE="https://localhost:$web_port" \
   -DQUORVANE_MOBILE_API_BASE="http://127.0.0.1:$mobile_port" \
   -DQUORVANE_CA_BUNDLE="$ca_windows" 2>"$work/package.log") || { cat "$work/package.log"; fail "the package did not build"; }
 rm -rf "$work/unzipped" "$work/working" "$work/downloads"
@@ -68,11 +75,13 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 
-# The platform; every answer it sends is logged.
-coproc SERVER { exec "$server" "$web_port" "$mobile_port" "$ca" "$work/expected"; }
-pids+=("$SERVER_PID")
-cat <&"${SERVER[0]}" >"$work/answers.log" &
+# The platform; every answer it sends is logged. It runs until its standard
+# input (a pipe this script holds open) closes.
+rm -f "$work/server_input"
+mkfifo "$work/server_input"
+"$server" "$web_port" "$mobile_port" "$ca" "$work/expected" <"$work/server_input" >"$work/answers.log" 2>&1 &
 pids+=($!)
+exec 7>"$work/server_input"
 for _ in $(seq 200); do grep -q '^ready' "$work/answers.log" 2>/dev/null && break; sleep 0.05; done
 grep -q '^ready' "$work/answers.log" || fail "the platform server did not start"
 
@@ -101,18 +110,32 @@ frame=$(((WIDTH - 917) / 2))
 top=$((HEIGHT - 564 - frame))
 say "window $WIDTH x $HEIGHT, client area at +$frame+$top"
 click_at() { xdotool mousemove --window "$window" $(($1 + frame)) $(($2 + top)) click 1; sleep 0.2; }
+# Keys go through the X server's test extension to the focused window, as a
+# keyboard's do: events sent to a window would reach Wine without Shift.
 type_into() {
   click_at "$1" "$2"
-  xdotool key --window "$window" ctrl+a BackSpace
-  xdotool type --window "$window" --delay 30 "$3"
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 40 "$3"
   sleep 0.2
 }
-# The bar's text (Label1), as pixels of the screen.
-bar_pixels() { import -window "$window" -crop "904x22+$((5 + frame))+$((420 + top))" +repage "$1"; }
+# Chinese has no keys of its own: xdotool lends it a spare key code, which
+# Wine reads once only. It is pasted, as a user with no Chinese input method
+# would, through the X clipboard that Wine shares with Windows'.
+paste_into() {
+  click_at "$1" "$2"
+  xdotool key ctrl+a BackSpace
+  printf '%s' "$3" | xclip -selection clipboard
+  sleep 0.2
+  xdotool key ctrl+v
+  sleep 0.2
+}
+# The progress bar (Progressbar1), whose text and colour tell how a run ended,
+# as pixels of the screen.
+bar_pixels() { import -window "$window" -crop "904x22+$((5 + frame))+$((444 + top))" +repage "$1"; }
 bar_pixels "$work/bar_start.png"
 
 # Search, list an album by its link.
-type_into 269 22 "窗口测试"
+paste_into 269 22 "窗口测试"
 click_at 600 22
 waits_for '^answer 200 /revision/search'
 type_into 269 59 "https://www.quorvane.com/album/30000001"
@@ -124,11 +147,11 @@ sleep 0.5
 folder=$(winepath -w "$work/downloads/retried")
 type_into 269 97 "$folder"
 click_at 700 126
-xdotool key --window "$window" ctrl+a
+xdotool key ctrl+a
 click_at 787 59
 waits_for '^answer 503 /audio/30000001/2'
 waits_for '^answer 200 /audio/30000001/2' 30
-for _ in $(seq 100); do
+for _ in $(seq 1000); do
   [[ $(find "$work/downloads/retried" -name '*.mp3' | wc -l) -ge 2 ]] && break
   sleep 0.1
 done
@@ -146,10 +169,10 @@ sleep 0.5
 folder=$(winepath -w "$work/downloads/failing")
 type_into 269 97 "$folder"
 click_at 700 126
-xdotool key --window "$window" ctrl+a
+xdotool key ctrl+a
 click_at 787 59
 waits_for '^answer 404 /audio/30000002/2'
-for _ in $(seq 100); do
+for _ in $(seq 1000); do
   [[ -f "$work/downloads/failing/第1集 成功.mp3" ]] && break
   sleep 0.1
 done
@@ -167,12 +190,14 @@ say "album 2: track 1 arrived, track 2 (404) was not written, the bar changed to
 [[ -n ${QUORVANE_WINDOW_SCREENSHOT:-} ]] && import -window "$window" "$QUORVANE_WINDOW_SCREENSHOT"
 
 # Close as a user does (Alt+F4); the process ends within 2 s.
-xdotool key --window "$window" alt+F4
+xdotool key alt+F4
 closed=$(date +%s.%N)
-for _ in $(seq 40); do
+for _ in $(seq 1000); do
   kill -0 "$program" 2>/dev/null || break
-  sleep 0.05
+  [[ $(awk -v a="$closed" -v b="$(date +%s.%N)" "BEGIN { print (b - a > ${QUORVANE_CLOSE_LIMIT:-2}) }") == 1 ]] && break
+  sleep 0.02
 done
 kill -0 "$program" 2>/dev/null && fail "the program still runs 2 s after its window was closed"
+took=$(awk -v a="$closed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 wait "$program" || fail "the program exited with $?"
-say "closed; the process ended after $(awk -v a="$closed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
+say "closed; the process ended within $took s"

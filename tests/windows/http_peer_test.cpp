@@ -2,8 +2,9 @@
 // fake platform (tests/windows/peer_server.cpp) on 127.0.0.1: its web server
 // over HTTPS (Schannel), its mobile server over plain HTTP. The runner passes
 // the two bases and the CA file in QUORVANE_PEER_WEB, QUORVANE_PEER_MOBILE
-// and QUORVANE_PEER_CA. Wine's Schannel does not verify certificates, so a
-// refused certificate cannot be shown here; the native tests show it.
+// and QUORVANE_PEER_CA. The web base names the host "localhost": with a CA
+// file, libcurl 7.88 checks the certificate itself under Schannel and matches
+// only its DNS names, not its IP address.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,13 +53,22 @@ class PeerTest : public ::testing::Test {
 
 TEST_F(PeerTest, WebGetsTheUserAgentOverHttpsMobileNoneOverHttp) {
   HttpSession session(options(), stop.get_token());
-  ASSERT_EQ(web.rfind("https://127.0.0.1:", 0), 0u) << web;
+  ASSERT_EQ(web.rfind("https://localhost:", 0), 0u) << web;
   ASSERT_EQ(mobile.rfind("http://127.0.0.1:", 0), 0u) << mobile;
   const nlohmann::json sent_web = nlohmann::json::parse(session.get(web + "/headers", headers(), kPage).body);
   EXPECT_EQ(sent_web.value("user-agent", ""), std::string(kUserAgent));
   const nlohmann::json sent_mobile =
       nlohmann::json::parse(session.get(mobile + "/headers", no_headers(), kPage).body);
   EXPECT_FALSE(sent_mobile.contains("user-agent")) << sent_mobile.dump();
+}
+
+// With a CA file libcurl verifies the chain itself, through the system's
+// crypt32; a server whose CA is not in the file is refused before any request.
+TEST_F(PeerTest, CertificateFromACaNotInTheFileFails) {
+  HttpOptions o = options();
+  o.ca_bundle = ca + ".other";
+  HttpSession session(o, stop.get_token());
+  EXPECT_THROW(session.get(web + "/headers", headers(), kPage), HttpError);
 }
 
 TEST_F(PeerTest, SequentialCallsShareOneConnectionPerHost) {

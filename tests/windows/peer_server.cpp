@@ -5,7 +5,8 @@
 //
 //   wine_peer_server CA_FILE
 //
-// Writes the CA of the web server's certificate to CA_FILE, prints
+// Writes the CA of the web server's certificate to CA_FILE, and another CA,
+// which signed nothing this server sends, to CA_FILE.other; prints
 // "ready WEB_BASE MOBILE_BASE" and runs until its standard input closes.
 //
 //   /headers        the request's headers as a JSON object (one value each)
@@ -103,6 +104,11 @@ int main(int argc, char* argv[]) {
   }
   try {
     quorvane::sim::FakePlatform platform;
+    {
+      const quorvane::sim::FakePlatform other;
+      std::filesystem::copy_file(other.ca_file(), std::string(argv[1]) + ".other",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     platform.set_handler([&platform](const Request& request) { return route(platform, request); });
     std::filesystem::copy_file(platform.ca_file(), argv[1], std::filesystem::copy_options::overwrite_existing);
     std::cout << "ready " << platform.web_base() << " " << platform.mobile_api_base() << std::endl;
