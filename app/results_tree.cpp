@@ -11,8 +11,10 @@
 namespace quorvane {
 namespace {
 
-// Each repaint of the visible rows took 0.6 to 1.2 ms of the UI thread
-// while a worker waited for its next row.
+// A repaint of the visible rows takes about a millisecond, and over a real
+// network a page of rows comes every 20-25 ms, each starting a frame: with
+// rows arriving unseen below, the 200-page search took 0.44 s of the UI
+// thread with this frame against 0.78 s with frames of 16 ms.
 constexpr std::chrono::milliseconds kUnseenRowsFrame(100);
 
 bool is_left_double_click(const QEvent* event) {
