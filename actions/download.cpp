@@ -8,7 +8,6 @@
 #include "actions/progress_texts.h"
 #include "files/atomic_file.h"
 #include "files/file_names.h"
-#include "files/native_file.h"
 #include "platform/status_error.h"
 #include "platform/track_answer.h"
 
@@ -68,15 +67,10 @@ void download(ActionContext& context) {
       ui.set_progress(static_cast<double>(done), total);
       throw HttpStatusError(audio.status, "GET " + task.url + " answered " +
                                               std::to_string(audio.status) + " with " +
-                                              std::to_string(body_size(audio)) + " bytes: no track");
+                                              std::to_string(audio.body.size()) + " bytes: no track");
     }
     writing([&] {
-      const std::filesystem::path target = folder / path_from_utf8(name);
-      if (audio.body_file) {
-        write_file_atomically(target, [&](native::NativeFile& file) { audio.body_file->write_to(file); });
-      } else {
-        write_file_atomically(target, audio.body);
-      }
+      write_file_atomically(folder / path_from_utf8(name), audio.body);
     });
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);

@@ -34,9 +34,10 @@ std::size_t walk_album_tracks(ActionContext& context, const std::string& album_i
   for (std::int64_t page = 1; page <= pages; ++page) {
     context.report.step(listing_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_track_page(album_id, page);
-    for (const nlohmann::json& element : array_member(member(answer, "data"), "list")) {
-      TrackEntry track{title_text(member(element, "title")), url_text(member(element, "playUrl64"))};
-      context.ui.append_track(track);
+    const nlohmann::json& list = array_member(member(answer, "data"), "list");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      TrackEntry track{title_text(member(list[i], "title")), url_text(member(list[i], "playUrl64"))};
+      context.ui.append_track(track, i + 1 < list.size());
       ++tracks;
     }
     context.ui.set_progress(static_cast<double>(page), static_cast<double>(pages));

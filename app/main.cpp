@@ -1,11 +1,9 @@
 #include <QApplication>
 
 #include "platform/curl_global.h"
-#include "app/heap_pages.h"
 #include "app/run_downloader.h"
 
 int main(int argc, char* argv[]) {
-  quorvane::grow_heap_in_large_steps();
   const quorvane::CurlGlobal curl;
   QApplication application(argc, argv);
   quorvane::AppConfig config;

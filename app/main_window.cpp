@@ -16,7 +16,6 @@
 #include <chrono>
 
 #include "app/action_bar.h"
-#include "app/heap_pages.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
 #include "app/widget_descriptions.h"
@@ -144,7 +143,6 @@ void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(q
 
 void MainWindow::clear_list() {
   treeview1_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_row(const ResultRow& row) {
@@ -163,7 +161,6 @@ std::vector<ResultRow> MainWindow::selected_rows() const {
 void MainWindow::clear_tracks() {
   listbox1_->clear();
   listbox2_->clear();
-  prepare_heap_for_rows(heap_filler_);
 }
 
 void MainWindow::append_track(const TrackEntry& track) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "actions/widget_ops.h"
-#include "platform/page_filler.h"
 
 class QLabel;
 class QLineEdit;
@@ -74,8 +73,6 @@ class MainWindow : public QWidget {
   TrackList* listbox2_ = nullptr;
   QProgressBar* progressbar1_ = nullptr;
   ActionBar* action_bar_ = nullptr;
-  // Brings the heap's room for a filling list into memory ahead of its rows.
-  PageFiller heap_filler_;
 };
 
 }  // namespace quorvane

@@ -2,28 +2,46 @@
 
 #include <QMetaObject>
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 
-#include "app/brief_spin.h"
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <immintrin.h>
+#define QUORVANE_CPU_RELAX() _mm_pause()
+#else
+#define QUORVANE_CPU_RELAX() ((void)0)
+#endif
 
 namespace quorvane {
 namespace {
 
 using namespace std::chrono_literals;
 
-// How long the UI thread stays for a further operation once the queue is
-// empty: a worker's next row comes within microseconds, its next page
-// within a few hundred. Staying takes a processor from that page's request
-// on a two-core machine, but waking a sleeping UI thread for the page's
-// first row cost more in every run we compared.
-constexpr auto kUiLinger = 2000us;
-// How long a worker looks for its result before it sleeps: enough for a UI
-// thread that has to wake up first.
-constexpr auto kWorkerSpin = 250us;
+// Within a burst only: how long the UI thread looks for the worker's next
+// operation, and a worker for its result while the UI thread serves, before
+// either sleeps. The next row of a page is a JSON element away, a few
+// microseconds, while each sleep costs a system call on both sides: the
+// 500-page album walk on loopback took 220-320 ms of CPU with this against
+// 460-530 ms with none (two alternating pairs).
+constexpr auto kBurstSpin = 50us;
 // The longest the UI thread serves workers before its own events get a turn.
 constexpr auto kDrainBudget = 4ms;
+
+// Polls `ready` for at most `limit`; tells whether it came true.
+template <class Ready>
+bool spin_until(Ready ready, std::chrono::microseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (int round = 0; round < 32; ++round) {
+      if (ready()) {
+        return true;
+      }
+      QUORVANE_CPU_RELAX();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return ready();
+    }
+  }
+}
 
 }  // namespace
 
@@ -52,11 +70,11 @@ void UiHandoff::wake() {
   QMetaObject::invokeMethod(this, &UiHandoff::drain, Qt::QueuedConnection);
 }
 
-void UiHandoff::enqueue(std::function<void()> run, std::atomic<bool>* done) {
+void UiHandoff::enqueue(Job job) {
   bool needs_wake = false;
   {
-    const auto lock = lock_soon(mutex_, several_cores_);
-    needs_wake = push_locked(Job{std::move(run), done});
+    const std::lock_guard lock(mutex_);
+    needs_wake = push_locked(std::move(job));
   }
   if (needs_wake) {
     wake();
@@ -67,7 +85,7 @@ void UiHandoff::post_latest(const std::shared_ptr<LatestSlot>& slot,
                             std::function<void()> operation) {
   bool needs_wake = false;
   {
-    const auto lock = lock_soon(mutex_, several_cores_);
+    const std::lock_guard lock(mutex_);
     if (closed_) {
       throw HandoffClosed();
     }
@@ -102,14 +120,15 @@ std::size_t UiHandoff::waiting() const {
 }
 
 void UiHandoff::wait_for(const std::atomic<bool>* done) {
-  const bool settled =
-      spin_until([&] { return done->load() || closed_.load(); }, several_cores_ ? kWorkerSpin : 0us);
-  if (settled && done->load()) {
+  const auto settled = [&] { return done->load() || closed_.load(); };
+  // A UI thread that is serving carries the operation out within
+  // microseconds; one that sleeps must first be woken, so sleep too.
+  if (several_cores_ && serving_.load() && spin_until(settled, kBurstSpin) && done->load()) {
     return;
   }
   std::unique_lock lock(mutex_);
   ++waiting_;
-  finished_.wait(lock, [&] { return done->load() || closed_.load(); });
+  finished_.wait(lock, settled);
   --waiting_;
   if (!done->load()) {
     throw HandoffClosed();
@@ -118,45 +137,45 @@ void UiHandoff::wait_for(const std::atomic<bool>* done) {
 
 void UiHandoff::drain() {
   const auto turn_ends = std::chrono::steady_clock::now() + kDrainBudget;
+  serving_ = true;
+  bool burst = false;  // the operation just carried out said another follows
   for (;;) {
     Job job;
     {
-      std::unique_lock lock = lock_soon(mutex_, several_cores_);
+      std::unique_lock lock(mutex_);
       if (closed_) {
-        return;
+        break;
+      }
+      if (queue_.empty() && burst && several_cores_) {
+        lock.unlock();
+        spin_until([this] { return queued_.load() > 0 || closed_.load(); }, kBurstSpin);
+        lock.lock();
+        if (closed_) {
+          break;
+        }
       }
       if (queue_.empty()) {
-        lock.unlock();
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-            turn_ends - std::chrono::steady_clock::now());
-        spin_until([this] { return queued_.load() > 0 || closed_.load(); },
-                   several_cores_ ? std::clamp(left, 0us, kUiLinger) : 0us);
-        lock = lock_soon(mutex_, several_cores_);
-        if (closed_) {
-          return;
-        }
-        if (queue_.empty()) {
-          wake_posted_ = false;  // the next operation brings a wake-up of its own
-          return;
-        }
+        wake_posted_ = false;  // the next operation brings a wake-up of its own
+        break;
       }
       if (std::chrono::steady_clock::now() >= turn_ends) {
         // The window paints and takes input in between; the rest keeps its
         // place and this drain's wake-up.
         lock.unlock();
         wake();
-        return;
+        break;
       }
       job = std::move(queue_.front());
       queue_.pop_front();
       queued_ = queue_.size();
     }
+    burst = job.more_follow;
     job.run();
     if (job.done == nullptr) {
       continue;  // posted: nobody waits for it
     }
     {
-      const auto lock = lock_soon(mutex_, several_cores_);
+      const std::lock_guard lock(mutex_);
       // A close during the operation has already woken and released its worker.
       if (!closed_) {
         job.done->store(true);
@@ -164,6 +183,7 @@ void UiHandoff::drain() {
     }
     finished_.notify_all();
   }
+  serving_ = false;
 }
 
 }  // namespace quorvane

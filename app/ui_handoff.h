@@ -43,10 +43,12 @@ class LatestSlot {
 //
 // The operations travel in a queue of our own under a mutex; Qt only gets a
 // wake-up without data, so everything a worker hands over is ordered by that
-// mutex. A worker hands over operation after operation (a row, a track),
-// each worth a few microseconds: the UI thread stays a moment for the next
-// one and the worker a moment for its result before either sleeps, and the
-// UI thread returns to its events at least every few milliseconds.
+// mutex. Both sides sleep while they wait, except within a burst: a worker
+// that says more follow (the next row of the same page is microseconds
+// away, not a request or a write away) has the UI thread look for that next
+// operation for a moment, and while the UI thread is serving, a worker looks
+// for its result for a moment before it sleeps. The UI thread returns to its
+// events at least every few milliseconds.
 class UiHandoff : public QObject {
   Q_OBJECT
 
@@ -68,8 +70,10 @@ class UiHandoff : public QObject {
   std::size_t waiting() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
+  // `more_follow`: the worker hands over its next operation as soon as this
+  // one returns, with no request or file in between.
   template <class Operation>
-  auto call(Operation operation) -> std::invoke_result_t<Operation&> {
+  auto call(Operation operation, bool more_follow = false) -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
     std::optional<Stored> value;
@@ -89,7 +93,7 @@ class UiHandoff : public QObject {
         failure = std::current_exception();
       }
     };
-    enqueue(std::function<void()>(std::ref(job)), &done);
+    enqueue(Job{std::function<void()>(std::ref(job)), &done, more_follow});
     wait_for(&done);
     if (failure) {
       std::rethrow_exception(failure);
@@ -106,9 +110,10 @@ class UiHandoff : public QObject {
   struct Job {
     std::function<void()> run;
     std::atomic<bool>* done = nullptr;
+    bool more_follow = false;
   };
 
-  void enqueue(std::function<void()> run, std::atomic<bool>* done);
+  void enqueue(Job job);
   // With the mutex held: appends a job and tells whether the UI thread needs a wake-up.
   bool push_locked(Job job);
   void wake();
@@ -121,6 +126,8 @@ class UiHandoff : public QObject {
   // The queue's length and the close, also read without the mutex while spinning.
   std::atomic<std::size_t> queued_{0};
   std::atomic<bool> closed_{false};
+  // The UI thread is inside a drain, so a result comes without a wake-up.
+  std::atomic<bool> serving_{false};
   std::size_t waiting_ = 0;
   // A drain is on its way or running, and takes every job queued until it ends.
   bool wake_posted_ = false;

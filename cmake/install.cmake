@@ -2,15 +2,24 @@
 #
 #   quorvane_install_app(<target>)
 #
-# Everywhere the executable goes to <prefix>/bin. On Windows the install also
-# makes <prefix> a folder that runs on a machine without Qt or vcpkg:
+# Everywhere the executable goes to <prefix>/bin. On Linux the desktop entry,
+# the icon and the AppStream metainfo go beside it, where desktops and
+# software centres look for them:
+#
+#   <prefix>/share/applications/quorvane-downloader.desktop
+#   <prefix>/share/icons/hicolor/<N>x<N>/apps/quorvane-downloader.png  (16..256)
+#   <prefix>/share/icons/hicolor/scalable/apps/quorvane-downloader.svg
+#   <prefix>/share/metainfo/com.quorvane.downloader.metainfo.xml
+#
+# On Windows the install also makes <prefix> a folder that runs on a machine
+# without Qt or vcpkg:
 #
 #   <prefix>/bin/quorvane-downloader.exe
 #   <prefix>/bin/Qt6*.dll, qt.conf            (windeployqt)
 #   <prefix>/plugins/platforms/qwindows.dll,  (windeployqt; styles/,
 #   ...                                        imageformats/ and so on)
-#   <prefix>/bin/libcurl.dll, iconv-2.dll,    (every other DLL the program and
-#   zlib1.dll, pcre2-16.dll, ...               the Qt files need)
+#   <prefix>/bin/libcurl.dll, zlib1.dll,      (every other DLL the program and
+#   pcre2-16.dll, ...                          the Qt files need)
 #   <prefix>/bin/vcruntime140.dll, ...        (the MSVC runtime)
 #
 # Call it from the directory that finds Qt, after the target exists.
@@ -24,6 +33,7 @@ set(QUORVANE_DLL_DIRS "" CACHE STRING "More folders holding DLLs the Windows ins
 function(quorvane_install_app target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(NOT WIN32)
+    _quorvane_install_desktop_files()
     return()
   endif()
   if(CMAKE_CROSSCOMPILING)
@@ -34,6 +44,27 @@ function(quorvane_install_app target)
   _quorvane_install_qt_runtime(${target})
   _quorvane_install_dlls(${target})
   _quorvane_install_compiler_runtime()
+endfunction()
+
+# The desktop entry names the icon by its theme name, so the same files serve
+# every size a desktop asks for; the PNGs are the ones the window shows.
+function(_quorvane_install_desktop_files)
+  if(APPLE)
+    return()
+  endif()
+  set(linux_dir "${PROJECT_SOURCE_DIR}/app/linux")
+  set(icons_dir "${PROJECT_SOURCE_DIR}/app/icons")
+  install(FILES "${linux_dir}/quorvane-downloader.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${linux_dir}/com.quorvane.downloader.metainfo.xml"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES "${icons_dir}/quorvane-downloader-${size}.png"
+      DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+      RENAME quorvane-downloader.png)
+  endforeach()
+  install(FILES "${icons_dir}/quorvane-downloader.svg"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 endfunction()
 
 # Qt's DLLs and plugins, by windeployqt.
@@ -76,7 +107,7 @@ function(_quorvane_install_qt_runtime target)
 endfunction()
 
 # Every DLL the installed program and the installed Qt files load that is not
-# part of Windows and not in the install yet: curl, iconv, zlib, the libraries
+# part of Windows and not in the install yet: curl, zlib, the libraries
 # Qt itself is built on. windeployqt copies Qt's own files only.
 function(_quorvane_install_dlls target)
   set(dirs "")

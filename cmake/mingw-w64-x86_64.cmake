@@ -1,5 +1,6 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix threads), used to
-# run the file tests with Windows semantics under Wine (scripts/windows_file_tests.sh).
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix threads): the
+# Qt and libcurl of the Windows package (scripts/windows_deps.sh), the program
+# itself and the tests that run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,9 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Fully static executables (libgcc, libstdc++, winpthread): Wine, like a user's
-# machine, then needs no MinGW DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The C++ runtime is linked as DLLs (libstdc++-6, libgcc_s_seh-1,
+# libwinpthread-1), as Qt's DLLs are: one runtime in each process. The package
+# ships them beside the .exe; under Wine, WINEPATH finds them.
 
 # Lets CTest run the test executables through Wine.
 find_program(QUORVANE_WINE NAMES wine wine64)

@@ -1,4 +1,5 @@
-# What the application executable needs on Windows: its manifest.
+# What the application executable needs on Windows: its manifest (and, with
+# MinGW-w64, its icon and version information).
 #
 #   quorvane_windows_app(<target>)
 #
@@ -29,11 +30,34 @@ function(quorvane_windows_app target)
     # because quorvane_warnings() puts the C++ warning flags on the
     # executable, and windres rejects them.
     set(resources ${target}_windows_resources)
+    set(version_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_version")
+    set(quorvane_version_patch 0)
+    if(PROJECT_VERSION_PATCH)
+      set(quorvane_version_patch ${PROJECT_VERSION_PATCH})
+    endif()
+    configure_file("${QUORVANE_WINDOWS_APP_DIR}/quorvane_version.h.in" "${version_dir}/quorvane_version.h" @ONLY)
+    set(icon "${QUORVANE_WINDOWS_APP_DIR}/../icons/quorvane-downloader.ico")
     add_library(${resources} OBJECT "${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.rc")
-    # windres looks up the file the .rc names in its include directories.
-    target_include_directories(${resources} PRIVATE "${QUORVANE_WINDOWS_APP_DIR}")
+    # windres looks up the files the .rc names in its include directories.
+    target_include_directories(${resources} PRIVATE "${QUORVANE_WINDOWS_APP_DIR}"
+      "${QUORVANE_WINDOWS_APP_DIR}/../icons" "${version_dir}")
     set_source_files_properties("${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.rc"
-      PROPERTIES OBJECT_DEPENDS "${manifest}")
+      PROPERTIES OBJECT_DEPENDS "${manifest};${icon};${version_dir}/quorvane_version.h")
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
   endif()
+endfunction()
+
+# The test programs of the Windows build run with the program's manifest
+# (MinGW-w64 only), so that they see the same UTF-8 code page and long-path
+# setting the program does.
+function(quorvane_windows_test_manifest target)
+  if(NOT WIN32 OR MSVC)
+    return()
+  endif()
+  set(resources ${target}_manifest)
+  add_library(${resources} OBJECT "${QUORVANE_WINDOWS_APP_DIR}/test-manifest.rc")
+  target_include_directories(${resources} PRIVATE "${QUORVANE_WINDOWS_APP_DIR}")
+  set_source_files_properties("${QUORVANE_WINDOWS_APP_DIR}/test-manifest.rc"
+    PROPERTIES OBJECT_DEPENDS "${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.manifest")
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
 endfunction()

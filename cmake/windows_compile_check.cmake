@@ -5,7 +5,7 @@
 #
 # libcurl's and nlohmann-json's headers are the Linux packages' own (they are
 # the same on every system); the header-only targets below stand in for the
-# packages, and iconv.h declares the POSIX interface as GNU libiconv does.
+# packages.
 
 set(check_dir "${CMAKE_BINARY_DIR}/windows-compile-check")
 set(check_include "${check_dir}/include")
@@ -24,13 +24,12 @@ if(NOT EXISTS /usr/include/nlohmann/json.hpp)
 endif()
 file(CREATE_LINK "${curl_folder}" "${check_include}/curl" SYMBOLIC)
 file(CREATE_LINK /usr/include/nlohmann "${check_include}/nlohmann" SYMBOLIC)
-configure_file("${CMAKE_CURRENT_LIST_DIR}/windows-compile-check/iconv.h" "${check_include}/iconv.h" COPYONLY)
 
 # find_package() takes these before any Find module or installed config.
-foreach(package CURL nlohmann_json Iconv)
+foreach(package CURL nlohmann_json)
   string(TOLOWER "${package}" lower)
   file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${lower}-config.cmake" "
-foreach(target CURL::libcurl nlohmann_json::nlohmann_json Iconv::Iconv)
+foreach(target CURL::libcurl nlohmann_json::nlohmann_json)
   if(NOT TARGET \${target})
     add_library(\${target} INTERFACE IMPORTED)
     set_target_properties(\${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${check_include}\")

@@ -56,7 +56,7 @@ class PartFileCleanup {
 };
 
 void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
-                             const std::function<void(native::NativeFile&)>& write_content) {
+                             std::string_view bytes) {
   // Replacing a file must leave the old one or the whole new one even after a
   // crash, so the new content reaches the disk before the rename. A new name
   // risks no earlier file, and skipping the flush keeps downloads as fast as
@@ -70,7 +70,7 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     if (!created) continue;
     PartFileCleanup cleanup(part_path);
     native::NativeFile file = std::move(*created);  // closed before `cleanup` removes the file
-    write_content(file);
+    file.write_all(bytes);
     // Another run may have written the same name meanwhile.
     file.close(replacing || native::entry_kind(target) != native::EntryKind::missing);
     native::replace_file(part_path, target);
@@ -113,11 +113,6 @@ void ensure_folder(const std::filesystem::path& folder) {
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-  write_file_atomically(target, [bytes](native::NativeFile& file) { file.write_all(bytes); });
-}
-
-void write_file_atomically(const std::filesystem::path& target,
-                           const std::function<void(native::NativeFile&)>& write_content) {
   const std::string target_text = path_to_utf8(target);
   const std::string file_name = path_to_utf8(target.filename());
   if (file_name.empty() || file_name == "." || file_name == "..") {
@@ -127,7 +122,7 @@ void write_file_atomically(const std::filesystem::path& target,
     throw std::runtime_error("cannot write " + target_text + ": " + file_name + " is a Windows device name");
   }
   try {
-    write_through_part_file(target, file_name, write_content);
+    write_through_part_file(target, file_name, bytes);
   } catch (const std::exception& error) {
     fail_with_context("cannot write " + target_text, error);
   }

@@ -3,7 +3,6 @@
 // the complete new track or whatever was there before, never half a track.
 
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 namespace quorvane {
@@ -21,12 +20,5 @@ void ensure_folder(const std::filesystem::path& folder);
 // existing file is replaced. A name Windows reserves for a device is refused
 // on every system, so the same download never behaves differently there.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
-
-namespace native {
-class NativeFile;
-}
-// The same, for content that writes itself into the temporary file.
-void write_file_atomically(const std::filesystem::path& target,
-                           const std::function<void(native::NativeFile&)>& write_content);
 
 }  // namespace quorvane

@@ -25,11 +25,6 @@ class NativeFile {
 
   // Writes all bytes straight from the caller's buffer.
   void write_all(std::string_view bytes);
-#ifdef __linux__
-  // Copies the first `size` bytes of the open file `descriptor` into this
-  // one, inside the system.
-  void copy_from(int descriptor, std::size_t size);
-#endif
   // Closes the file; with flush_to_disk, only once its content is on the disk.
   void close(bool flush_to_disk);
 

@@ -5,9 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,10 +54,10 @@ void NativeFile::close_quietly() noexcept {
 }
 
 void NativeFile::write_all(std::string_view bytes) {
-  // One write() of a whole 20 MiB track into a new file took 53 ms here;
-  // the same bytes in 1 MiB writes took under 4 ms, but up to 23 ms at times
-  // when 256 KiB writes took 6 to 8: the system takes fresh memory for the
-  // file in pieces the size of each write, and large pieces came slow.
+  // Pieces of 256 KiB cost a user nothing (80 calls for a 20 MiB track) and
+  // kept the download quick where the system is slow to give a file fresh
+  // memory: with one write per track the gap before the next track was
+  // 75-100 ms against 13-25 ms, and the run took twice the CPU.
   constexpr std::size_t max_chunk = std::size_t{256} << 10;
   while (!bytes.empty()) {
     const ssize_t written = ::write(handle_, bytes.data(), std::min(bytes.size(), max_chunk));
@@ -71,21 +68,6 @@ void NativeFile::write_all(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-#ifdef __linux__
-void NativeFile::copy_from(int descriptor, std::size_t size) {
-  off_t from = 0;
-  while (size > 0) {
-    const ssize_t copied = ::sendfile(handle_, descriptor, &from, std::min(size, std::size_t{1} << 30));
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", path_, errno);
-    }
-    if (copied == 0) fail("cannot write", path_, EIO);  // the body is shorter than it says
-    size -= static_cast<std::size_t>(copied);
-  }
-}
-#endif
 
 void NativeFile::close(bool flush_to_disk) {
   if (flush_to_disk && ::fsync(handle_) != 0) fail("cannot flush", path_, errno);

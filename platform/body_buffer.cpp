@@ -3,17 +3,8 @@
 #include <algorithm>
 
 #include "platform/http_session.h"
-#include "platform/huge_pages.h"
-#include "platform/page_filler.h"
 
 namespace quorvane {
-namespace {
-
-// Room of a 200 MiB track took as long to come into memory as its bytes to
-// arrive; a few MiB come fast enough on their own.
-constexpr std::size_t kFilledRoom = std::size_t{16} << 20;
-
-}  // namespace
 
 std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incoming,
                       std::int64_t announced, std::size_t max_body) {
@@ -40,21 +31,11 @@ void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t annou
 }
 
 void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
-                 std::size_t max_body, const std::string& url, PageFiller* filler) {
+                 std::size_t max_body, const std::string& url) {
   check_body_limit(body.size(), chunk.size(), announced, max_body, url);
   const std::size_t room = body_room(body.size(), body.capacity(), chunk.size(), announced, max_body);
   if (room > body.capacity()) {
-    if (filler) {
-      filler->stop();  // the old room goes away
-    }
     body.reserve(room);
-    // Fresh room, none of it touched yet: a track fills it far faster in
-    // huge pages than in 4 KiB ones.
-    prefer_huge_pages(body.data(), body.capacity());
-    const std::size_t fresh = body.capacity() - body.size();
-    if (filler && fresh >= kFilledRoom) {
-      filler->fill(body.data() + body.size(), fresh);
-    }
   }
   body.append(chunk);
 }

@@ -7,8 +7,6 @@
 
 namespace quorvane {
 
-class PageFiller;
-
 // An announced length up to this size is reserved at once: one allocation
 // for a real track. Beyond it the announcement may be a lie, and room grows
 // only with what has arrived.
@@ -31,10 +29,8 @@ void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t annou
 
 // Appends a chunk of an answer's body, which may hold at most `max_body`
 // bytes (after decompression); throws HttpError naming `url` past it.
-// `announced` is the Content-Length, -1 when unknown. With a `filler`, large
-// fresh room is brought into memory ahead of the bytes; the filler must be
-// stopped before the body is freed, moved or cleared away.
+// `announced` is the Content-Length, -1 when unknown.
 void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
-                 std::size_t max_body, const std::string& url, PageFiller* filler = nullptr);
+                 std::size_t max_body, const std::string& url);
 
 }  // namespace quorvane

@@ -45,7 +45,7 @@ std::optional<ByteRange> parse_content_range(std::string_view text) {
 }  // namespace
 
 std::optional<ResumePoint> resume_point_of(const HttpResponse& broken) {
-  const auto received = static_cast<std::int64_t>(body_size(broken));
+  const auto received = static_cast<std::int64_t>(broken.body.size());
   if (broken.status != 200 || broken.content_length <= 0 || received == 0 ||
       received >= broken.content_length || !plain_encoding(broken.content_encoding)) {
     return std::nullopt;

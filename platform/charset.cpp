@@ -1,18 +1,13 @@
 #include "platform/charset.h"
 
 #include "files/utf8_text.h"
-
-#include <iconv.h>
+#include "platform/charset_decoder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <memory>
 
 namespace quorvane {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -26,10 +21,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
-
-struct IconvCloser {
-  void operator()(iconv_t cd) const { iconv_close(cd); }
-};
 
 bool is_utf8_name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
 
@@ -58,37 +49,13 @@ std::string decode_to_utf8(std::string_view body, std::string_view content_type)
   if (charset.empty() || is_utf8_name(charset)) {
     return valid_utf8(body);
   }
-  const iconv_t raw = iconv_open("UTF-8", charset.c_str());
-  if (raw == reinterpret_cast<iconv_t>(-1)) {
+  const std::optional<std::string> decoded = decode_with_system(body, charset);
+  if (!decoded) {
     return valid_utf8(body);
   }
-  const std::unique_ptr<void, IconvCloser> cd(raw);
-  std::string out;
-  std::string chunk(4096, '\0');
-  char* in = const_cast<char*>(body.data());
-  size_t in_left = body.size();
-  while (in_left > 0) {
-    char* dst = chunk.data();
-    size_t dst_left = chunk.size();
-    const size_t rc = iconv(raw, &in, &in_left, &dst, &dst_left);
-    const int error = errno;
-    out.append(chunk.data(), chunk.size() - dst_left);
-    if (rc != static_cast<size_t>(-1) || error == E2BIG) continue;
-    // A bad or incomplete sequence: replace it and step over one byte. Some
-    // decoders report it only after consuming all input; then nothing is left.
-    out += kReplacement;
-    if (in_left > 0) {
-      ++in;
-      --in_left;
-    }
-  }
-  char* dst = chunk.data();
-  size_t dst_left = chunk.size();
-  iconv(raw, nullptr, nullptr, &dst, &dst_left);
-  out.append(chunk.data(), chunk.size() - dst_left);
   // Not every decoder yields valid UTF-8 (UCS-4 above U+10FFFF, aliases of
   // UTF-8 that pass bytes through), and the answer must be.
-  return valid_utf8(out);
+  return valid_utf8(*decoded);
 }
 
 }  // namespace quorvane

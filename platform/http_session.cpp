@@ -4,7 +4,6 @@
 
 #include "platform/body_buffer.h"
 #include "platform/curl_failure.h"
-#include "platform/page_filler.h"
 #include "platform/response_head.h"
 
 #include <exception>
@@ -43,9 +42,6 @@ struct Transfer {
   // The Content-Length of the final answer; read with its first body bytes.
   std::optional<curl_off_t> announced;
   const HeadCheck* check = nullptr;
-  // Brings a large body's room into memory while it arrives; stopped when
-  // the transfer ends, before the body can go anywhere.
-  PageFiller filler;
   bool head_seen = false;
   bool refused = false;
   // An exception may not cross libcurl's C frames: it waits here, the
@@ -63,7 +59,7 @@ bool start_body(Transfer& transfer) {
   const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response)
                                                             : BodyStart::replace;
   if (start == BodyStart::replace) {
-    clear_body(response);
+    response.body.clear();
   }
   transfer.refused = start == BodyStart::refuse;
   return !transfer.refused;
@@ -91,20 +87,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       }
       transfer.announced = length;
     }
-    HttpResponse& response = *transfer.response;
-    const std::size_t file_from = transfer.limits->body_file_from;
-    if (!response.body_file && response.body.empty() && file_from > 0 && *transfer.announced > 0 &&
-        static_cast<std::uint64_t>(*transfer.announced) >= file_from) {
-      response.body_file = BodyFile::create();
-    }
-    if (response.body_file) {
-      check_body_limit(response.body_file->size(), bytes, *transfer.announced,
-                       transfer.limits->max_body, *transfer.url);
-      response.body_file->append(std::string_view(data, bytes));
-      return bytes;
-    }
-    append_body(response.body, std::string_view(data, bytes), *transfer.announced,
-                transfer.limits->max_body, *transfer.url, &transfer.filler);
+    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
+                transfer.limits->max_body, *transfer.url);
     return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
@@ -239,15 +223,6 @@ struct HttpSession::Impl {
     return result;
   }
 };
-
-std::size_t body_size(const HttpResponse& response) {
-  return response.body_file ? response.body_file->size() : response.body.size();
-}
-
-void clear_body(HttpResponse& response) {
-  response.body.clear();
-  response.body_file.reset();
-}
 
 HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
     : impl_(std::make_unique<Impl>()) {

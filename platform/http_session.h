@@ -9,7 +9,6 @@
 #include <stop_token>
 #include <string>
 
-#include "platform/body_file.h"
 #include "platform/headers.h"
 #include "platform/retry_policy.h"
 
@@ -25,9 +24,6 @@ struct TransferLimits {
   // One attempt, redirects included; zero means none (the low-speed rule
   // still ends a stalled answer).
   std::chrono::milliseconds total_time{0};
-  // A body announced at this length or more is held in a memory file
-  // (platform/body_file.h) where the system offers one; zero means never.
-  std::size_t body_file_from = 0;
 };
 
 struct HttpOptions {
@@ -42,18 +38,14 @@ struct HttpOptions {
   // A search or track page is a few KiB.
   TransferLimits json_page{std::size_t{8} << 20, std::chrono::minutes(2)};
   // A track is held whole in memory; hours of audio stay far below this.
-  // From 64 MiB on it is held in a memory file: such a body needs fresh
-  // memory, which cost more than the transfer itself, while smaller tracks
-  // reuse the heap's memory from one to the next.
-  TransferLimits audio{std::size_t{2} << 30, std::chrono::milliseconds(0), std::size_t{64} << 20};
+  TransferLimits audio{std::size_t{2} << 30, std::chrono::milliseconds(0)};
 };
 
 struct HttpResponse {
   long status = 0;  // 0 while no answer has arrived
   std::string content_type;
-  // The body; a large one may be held in `body_file` instead, and then this is empty.
+  // The whole body, held in memory.
   std::string body;
-  std::shared_ptr<BodyFile> body_file;
   // The final answer's own headers, as sent; -1 or empty when it sent none.
   std::int64_t content_length = -1;
   std::string content_encoding;
@@ -62,11 +54,6 @@ struct HttpResponse {
   std::string content_range;
   std::string retry_after;
 };
-
-// The body's length, wherever it is held.
-std::size_t body_size(const HttpResponse& response);
-// Drops the body, wherever it is held.
-void clear_body(HttpResponse& response);
 
 // Why a request did not complete.
 enum class HttpFailure {

@@ -39,10 +39,10 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
   std::optional<ResumePoint> resume;
   for (int attempt = 1;; ++attempt) {
     const bool last = attempt >= policy_.max_attempts;
-    const bool ranged = resumable && resume && body_size(response) > 0;
-    const auto offset = ranged ? static_cast<std::int64_t>(body_size(response)) : 0;
+    const bool ranged = resumable && resume && !response.body.empty();
+    const auto offset = ranged ? static_cast<std::int64_t>(response.body.size()) : 0;
     if (!ranged) {
-      clear_body(response);
+      response.body.clear();
     }
     // Progress counts the whole body, also while only its rest arrives.
     std::int64_t shift = 0;
@@ -73,7 +73,7 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
           continue;
         }
         resume.reset();
-        clear_body(response);
+        response.body.clear();
         if (!last) {
           continue;  // whole again, at once: the server is not the trouble
         }
@@ -97,9 +97,9 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
 
     if (ranged && response.status == 206) {
       // A 206 without a length that ends early looks complete to the transfer.
-      if (static_cast<std::int64_t>(body_size(response)) != resume->complete_length) {
+      if (static_cast<std::int64_t>(response.body.size()) != resume->complete_length) {
         resume.reset();
-        clear_body(response);
+        response.body.clear();
         if (last) {
           throw HttpError("GET " + url + ": the rest of the body ended early", HttpFailure::broken);
         }
@@ -108,7 +108,7 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
       }
       response.status = 200;
       response.content_range.clear();
-      response.content_length = static_cast<std::int64_t>(body_size(response));
+      response.content_length = static_cast<std::int64_t>(response.body.size());
       return response;
     }
     if (transient_status(response.status) && !last) {

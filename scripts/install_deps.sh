@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the program
 # need, when missing. Enough on a minimal Debian 12 (debootstrap --variant=minbase);
-# MinGW-w64 and Wine come from scripts/windows_file_tests.sh.
+# MinGW-w64, Wine and the rest of the Windows build come from scripts/windows_env.sh.
 set -euo pipefail
 
 packages=(
@@ -15,6 +15,12 @@ packages=(
   libcpp-httplib-dev libssl-dev zlib1g-dev
   fonts-wqy-microhei
   curl
+  # The Debian package and its check (scripts/deb_package_check.sh): CPack
+  # reads the program's libraries with file and dpkg-shlibdeps; the check
+  # validates the desktop entry and the metainfo, makes a minimal Debian 12 to
+  # install the package into and sees its window come up in Xvfb.
+  file dpkg-dev desktop-file-utils appstream debootstrap
+  xvfb xdotool x11-utils libx11-dev
 )
 
 missing=()

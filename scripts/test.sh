@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test; then the suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer,
-# each in a build folder of its own; then, with MinGW-w64, a compile check of
-# platform/ and actions/ for Windows and the file code's tests under Wine. Any
+# each in a build folder of its own; then the Windows build (MinGW-w64, with
+# Qt and libcurl built from Debian's sources once into a cache) under Wine:
+# its tests and the packaged program's window (scripts/windows_tests.sh). Any
 # failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,13 +42,14 @@ build_and_test build/test ""
 build_and_test build/asan "address,undefined"
 build_and_test build/tsan "thread" concurrency platform_tests window_tests
 
-echo "=== Windows: compile check of platform/ and actions/, file tests under Wine ==="
+echo "=== Windows: the Windows build's tests and its packaged window under Wine ==="
 status=0
-scripts/windows_file_tests.sh build/windows-files || status=$?
+scripts/windows_tests.sh build/windows || status=$?
 if [ "$status" -eq 77 ]; then
-  echo "SKIPPED: the Windows-semantics file tests did not run (see above); everything else passed."
+  echo "SKIPPED: the Windows tests under Wine did not run (see above); everything else passed."
 elif [ "$status" -ne 0 ]; then
-  echo "FAILED: Windows-semantics file tests"
+  echo "FAILED: Windows tests under Wine"
   exit "$status"
 fi
+scripts/deb_package_check.sh build/deb-check
 echo "All test runs passed."

@@ -38,6 +38,9 @@ struct Reply {
   // When > 0: send `body` one byte at a time, this long apart, which is fast
   // enough for any low-speed rule yet takes the body's length in steps.
   std::chrono::milliseconds drip{0};
+  // When > 0: a generated body goes out at no more than this many bytes a
+  // second, as over a user's line.
+  std::size_t pace_bytes_per_second = 0;
 };
 
 // One request as a server saw it.

@@ -1,7 +1,10 @@
 #include "sim/reply_writer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "sim/gzip.h"
 #include "sim/silent_mp3.h"
@@ -62,13 +65,21 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
   const std::size_t first = std::min(reply.offset, reply.generated_size);
   const std::size_t total = reply.generated_size - first;
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
+  const std::size_t pace = reply.pace_bytes_per_second;
   response.set_content_provider(
       total, reply.content_type,
-      [first, limit, total, &stop, sent = std::move(sent), chunk = std::string()](
+      [first, limit, total, pace, &stop, sent = std::move(sent), chunk = std::string(),
+       began = std::chrono::steady_clock::time_point()](
           std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
         const std::size_t n = sendable(offset, length, limit);
         if (n == 0 || stop.triggered()) {
           return false;
+        }
+        if (pace > 0) {
+          // Each chunk leaves when the line would have carried the bytes before it.
+          if (offset == 0) began = std::chrono::steady_clock::now();
+          std::this_thread::sleep_until(
+              began + std::chrono::microseconds(offset * std::uint64_t{1000000} / pace));
         }
         const std::string_view frame = silent_mp3_frame();
         chunk.resize(n);

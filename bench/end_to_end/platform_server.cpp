@@ -2,7 +2,11 @@
 // program and curl talk to it over loopback, and it logs every request and
 // every answer with its time, so the figures come from the server's side.
 //
-//   platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE
+//   platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE [HOLD_MS MBIT_PER_S]
+//
+// With HOLD_MS and MBIT_PER_S it plays a platform across the internet: each
+// answer starts HOLD_MS after its request has arrived, and audio goes out at
+// MBIT_PER_S (megabits of 10^6 bits a second).
 //
 // Writes the CA that signed the web server's certificate to CA_FILE, prints
 // "ready" once both servers listen, and runs until its standard input closes.
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "bench/end_to_end/bench_catalogue.h"
 #include "sim/fake_platform.h"
@@ -93,11 +98,13 @@ class ExchangeLog {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 5) {
-    std::cerr << "usage: platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE\n";
+  if (argc != 5 && argc != 7) {
+    std::cerr << "usage: platform_server WEB_PORT MOBILE_PORT CA_FILE LOG_FILE [HOLD_MS MBIT_PER_S]\n";
     return 2;
   }
   try {
+    const std::chrono::milliseconds hold(argc == 7 ? std::stoll(argv[5]) : 0);
+    const std::size_t pace = argc == 7 ? static_cast<std::size_t>(std::stod(argv[6]) * 1e6 / 8) : 0;
     ExchangeLog log(argv[4]);
     quorvane::sim::FakePlatform::Options options;
     options.web_port = std::stoi(argv[1]);
@@ -106,9 +113,15 @@ int main(int argc, char* argv[]) {
     options.on_answer_sent = [&log](const quorvane::sim::Request& request, int status,
                                     std::size_t bytes) { log.sent(request, status, bytes); };
     quorvane::sim::FakePlatform platform(std::move(options));
-    platform.set_handler([&log](const quorvane::sim::Request& request) {
+    platform.set_handler([&log, hold, pace](const quorvane::sim::Request& request) {
       log.received(request);
-      return quorvane::bench::bench_audio(request);
+      // The server's thread of this connection waits: the client has one request out at a time.
+      std::this_thread::sleep_until(request.received_at + hold);
+      std::optional<quorvane::sim::Reply> audio = quorvane::bench::bench_audio(request);
+      if (audio) {
+        audio->pace_bytes_per_second = pace;
+      }
+      return audio;
     });
     std::filesystem::copy_file(platform.ca_file(), argv[3],
                                std::filesystem::copy_options::overwrite_existing);

@@ -98,6 +98,8 @@ double span(const std::vector<Exchange>& phase) {
 struct Figures {
   std::map<std::string, double> values;
   std::string load;
+  std::string profile = "loopback";
+  std::string folder;
 };
 
 void add_phase_figures(const std::vector<Exchange>& phase, const std::string& who, Figures& run) {
@@ -161,6 +163,10 @@ Figures read_run(const std::string& folder) {
       std::getline(fields, run.load);
       continue;
     }
+    if (key == "profile") {
+      fields >> run.profile;
+      continue;
+    }
     double value = NAN;
     fields >> value;
     run.values[key] = value;
@@ -172,9 +178,17 @@ Figures read_run(const std::string& folder) {
     run.values["extra peak / body"] =
         (v.at("hwm_after_download_kib") - v.at("rss_before_download_kib") + held) * 1024.0 / (200 * kMiB);
   }
-  if (v.count("stall_walk_ms") && v.count("stall_idle_longest_ms")) {
-    run.values["stall beyond idle ms"] = v.at("stall_walk_ms") - v.at("stall_idle_longest_ms");
+  if (v.count("stall_walk_ms") && v.count("stall_idle_median_ms")) {
+    run.values["stall beyond idle ms"] = v.at("stall_walk_ms") - v.at("stall_idle_median_ms");
   }
+  for (const char* phase : {"search", "album", "download"}) {
+    const std::string ours = std::string("cpu_") + phase + "_ms";
+    const std::string theirs = std::string("curl_cpu_") + phase + "_ms";
+    if (v.count(ours) && v.count(theirs) && v.at(theirs) > 0) {
+      run.values[std::string(phase) + " cpu ratio"] = v.at(ours) / v.at(theirs);
+    }
+  }
+  run.folder = folder;
   return run;
 }
 
@@ -232,6 +246,77 @@ std::string show(const Stat& stat, const char* format, double scale = 1) {
 
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
+struct Phase {
+  const char* key;
+  const char* label;
+};
+constexpr Phase kPhases[] = {{"search", "search, 200 pages of 20 albums"},
+                             {"album", "album, 500 pages of 20 tracks"},
+                             {"download", "download, ten 20 MiB tracks and one of 200 MiB, to files"}};
+
+// The time and CPU of each phase beside curl's, and where the program's CPU went.
+void print_phases(const std::vector<Figures>& runs) {
+  std::printf("| phase | program | curl | time ratio | program CPU | curl CPU | CPU ratio |\n"
+              "|---|---|---|---|---|---|---|\n");
+  for (const Phase& phase : kPhases) {
+    const std::string key = phase.key;
+    const Stat pages = stat_of(runs, key + " program pages");
+    const Stat ours = stat_of(runs, key + " program");
+    std::string per_page;
+    if (key != "download" && pages.median > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, ", %.2f ms a request", ours.median / pages.median * 1000);
+      per_page = text;
+    }
+    std::printf("| %s | %s s%s, %.0f connection(s) | %s s, %.0f connection(s) | %s | %s s | %s s | %s |\n",
+                phase.label, show(ours, "%.3f").c_str(), per_page.c_str(),
+                stat_of(runs, key + " program connections").high,
+                show(stat_of(runs, key + " curl"), "%.3f").c_str(),
+                stat_of(runs, key + " curl connections").high,
+                show(stat_of(runs, key, ratio), "%.2fx").c_str(),
+                show(stat_of(runs, "cpu_" + key + "_ms"), "%.2f", 1e-3).c_str(),
+                show(stat_of(runs, "curl_cpu_" + key + "_ms"), "%.2f", 1e-3).c_str(),
+                show(stat_of(runs, key + " cpu ratio"), "%.2fx").c_str());
+  }
+  std::printf("\nThe program's CPU by thread (s; median of the runs):\n");
+  for (const Phase& phase : kPhases) {
+    const std::string prefix = std::string("thread_") + phase.key + "_";
+    std::set<std::string> kinds;
+    for (const Figures& run : runs) {
+      for (const auto& [key, value] : run.values) {
+        if (key.rfind(prefix, 0) == 0) {
+          kinds.insert(key.substr(prefix.size(), key.size() - prefix.size() - 3));
+        }
+      }
+    }
+    std::printf("  %-8s", phase.key);
+    for (const std::string& kind : kinds) {
+      const Stat spent = stat_of(runs, prefix + kind + "_ms");
+      if (spent.median > 0 || kind == "ui" || kind == "worker") {
+        std::printf(" %s %.2f", kind.c_str(), spent.median / 1000);
+      }
+    }
+    std::printf("\n");
+  }
+}
+
+struct Goal {
+  std::string what;
+  Stat figure;
+  const char* format;
+  double limit;
+  const char* unit;
+};
+
+void print_goals(const std::vector<Goal>& goals) {
+  std::printf("| goal | figure (median, lowest-highest) | limit | |\n|---|---|---|---|\n");
+  for (const Goal& goal : goals) {
+    std::printf("| %s | %s%s | <= %g%s | %s |\n", goal.what.c_str(), show(goal.figure, goal.format).c_str(),
+                goal.unit, goal.limit, goal.unit,
+                std::isnan(goal.figure.median) ? "not measured" : verdict(goal.figure.median <= goal.limit));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -240,75 +325,83 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   try {
-    std::vector<Figures> runs;
+    std::map<std::string, std::vector<Figures>> by_profile;
+    std::vector<Figures> all;
     for (int i = 1; i < argc; ++i) {
-      runs.push_back(read_run(argv[i]));
+      Figures run = read_run(argv[i]);
+      by_profile[run.profile].push_back(run);
+      all.push_back(std::move(run));
     }
-    std::printf("%zu runs; each figure is the median, with the lowest and highest in brackets.\n\n",
-                runs.size());
-    std::printf("| figure | program | reference | ratio | goal |\n|---|---|---|---|---|\n");
-    struct Phase {
-      const char* key;
-      const char* label;
-      double goal;
-    };
-    for (const Phase& phase : {Phase{"search", "search, 200 pages of 20 albums", 2.0},
-                               Phase{"album", "album, 500 pages of 20 tracks", 2.0},
-                               Phase{"download", "download, ten 20 MiB tracks and one of 200 MiB, to files", 1.15}}) {
-      const std::string key = phase.key;
-      const Stat ours = stat_of(runs, key + " program");
-      const Stat theirs = stat_of(runs, key + " curl");
-      const Stat times = stat_of(runs, key, ratio);
-      const Stat pages = stat_of(runs, key + " program pages");
-      const Stat ours_connections = stat_of(runs, key + " program connections");
-      const Stat curl_connections = stat_of(runs, key + " curl connections");
-      std::string per_page;
-      if (key != "download" && pages.median > 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, ", %.2f ms a request", ours.median / pages.median * 1000);
-        per_page = text;
+    const char* profile_names[][2] = {
+        {"loopback", "loopback: the platform answers at once"},
+        {"network", "network: each answer 20 ms after its request, audio at 100 Mbit/s"},
+        {"loaded", "loaded: loopback, two CPU-bound processes at nice 10 throughout"}};
+    std::printf("Each figure is the median of the runs, with the lowest and highest in brackets.\n");
+    for (const auto& [name, label] : profile_names) {
+      const auto found = by_profile.find(name);
+      if (found == by_profile.end()) {
+        continue;
       }
-      std::printf("| %s | %s s%s, %.0f connection(s) | curl: %s s, %.0f connection(s) | %s | <= %.2fx: %s |\n",
-                  phase.label, show(ours, "%.3f").c_str(), per_page.c_str(),
-                  ours_connections.high, show(theirs, "%.3f").c_str(), curl_connections.high,
-                  show(times, "%.2fx").c_str(), phase.goal, verdict(times.median <= phase.goal));
+      std::printf("\n## %s (%zu runs)\n\n", label, found->second.size());
+      print_phases(found->second);
     }
-    const Stat extra = stat_of(runs, "extra peak / body");
-    const Stat curl_peak = stat_of(runs, "curl_download_peak_kib");
-    std::printf("| extra peak memory for the 200 MiB track | %s the body | curl: %s MiB resident | | <= 1.25x the body: %s |\n",
-                show(extra, "%.2fx").c_str(), show(curl_peak, "%.1f", 1 / 1024.0).c_str(),
-                verdict(extra.median <= 1.25));
-    const Stat stall = stat_of(runs, "stall beyond idle ms");
-    const Stat walk = stat_of(runs, "stall_walk_ms");
-    const Stat idle = stat_of(runs, "stall_idle_longest_ms");
-    std::printf("| longest UI stall during the album walk | %s ms beyond idle (longest ping %s ms) | at rest: longest ping %s ms | | <= 16 ms: %s |\n",
-                show(stall, "%.1f").c_str(), show(walk, "%.1f").c_str(), show(idle, "%.1f").c_str(),
-                verdict(stall.median <= 16));
-    const Stat ours_start = stat_of(runs, "startup_program_s");
-    const Stat ours_kib = stat_of(runs, "startup_program_kib");
-    const Stat plain_start = stat_of(runs, "startup_plain_s");
-    const Stat plain_kib = stat_of(runs, "startup_plain_kib");
-    const Stat start_ratio = stat_of(runs, "", startup_ratio);
-    const Stat start_extra = stat_of(runs, "", startup_extra_mib);
-    std::printf("| start-up to the first painted frame | %s s, %s MiB resident | plain window: %s s, %s MiB | %s, +%s MiB | <= 1.3x and +10 MiB: %s |\n",
-                show(ours_start, "%.3f").c_str(), show(ours_kib, "%.1f", 1 / 1024.0).c_str(),
-                show(plain_start, "%.3f").c_str(), show(plain_kib, "%.1f", 1 / 1024.0).c_str(),
-                show(start_ratio, "%.2fx").c_str(), show(start_extra, "%.1f").c_str(),
-                verdict(start_ratio.median <= 1.3 && start_extra.median <= 10));
+    const std::vector<Figures> none;
+    const auto runs_of = [&](const char* name) -> const std::vector<Figures>& {
+      const auto found = by_profile.find(name);
+      return found == by_profile.end() ? none : found->second;
+    };
+    const std::vector<Figures>& loopback = runs_of("loopback");
+    const std::vector<Figures>& network = runs_of("network");
+    const std::vector<Figures>& loaded = runs_of("loaded");
 
-    std::printf("\nDownload, track by track (arrival: first request byte to last answer byte; gap: to the next request):\n");
+    std::vector<Goal> goals;
+    for (const Phase& phase : kPhases) {
+      goals.push_back({std::string("1. network, ") + phase.key + ": time / curl's", stat_of(network, phase.key, ratio), "%.2f", 1.05, "x"});
+      goals.push_back({std::string("1. network, ") + phase.key + ": CPU / curl's", stat_of(network, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
+    }
+    for (const Phase& phase : kPhases) {
+      goals.push_back({std::string("2. loopback, ") + phase.key + ": CPU / curl's", stat_of(loopback, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
+    }
+    for (const Phase& phase : kPhases) {
+      const bool download = std::string(phase.key) == "download";
+      goals.push_back({std::string("2. loopback, ") + phase.key + ": time / curl's (a guard)", stat_of(loopback, phase.key, ratio), "%.2f", download ? 2.0 : 3.0, "x"});
+    }
+    goals.push_back({"3. loaded, album walk: longest stall beyond the idle median", stat_of(loaded, "stall beyond idle ms"), "%.1f", 16, " ms"});
+    for (const Phase& phase : kPhases) {
+      goals.push_back({std::string("3. loaded, ") + phase.key + ": CPU / curl's", stat_of(loaded, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
+    }
+    goals.push_back({"4. at rest: CPU in 3 s (all runs)", stat_of(all, "rest_cpu_ms"), "%.0f", 10, " ms"});
+    goals.push_back({"4. peak memory for the 200 MiB track / the body", stat_of(loopback, "extra peak / body"), "%.2f", 1.25, "x"});
+    goals.push_back({"4. start-up to the first painted frame / a plain window's", stat_of(loopback, "", startup_ratio), "%.2f", 1.3, "x"});
+    goals.push_back({"4. exit after a close (all runs)", stat_of(all, "exit_ms"), "%.0f", 2000, " ms"});
+    std::printf("\n## Goals\n\n");
+    print_goals(goals);
+
+    std::printf("\nAlso: start-up %s s and %s MiB resident beside a plain window's %s s and %s MiB (+%s MiB);"
+                " curl's peak in the download %s MiB resident.\n",
+                show(stat_of(loopback, "startup_program_s"), "%.3f").c_str(),
+                show(stat_of(loopback, "startup_program_kib"), "%.1f", 1 / 1024.0).c_str(),
+                show(stat_of(loopback, "startup_plain_s"), "%.3f").c_str(),
+                show(stat_of(loopback, "startup_plain_kib"), "%.1f", 1 / 1024.0).c_str(),
+                show(stat_of(loopback, "", startup_extra_mib), "%.1f").c_str(),
+                show(stat_of(loopback, "curl_download_peak_kib"), "%.1f", 1 / 1024.0).c_str());
+    std::printf("Under load, the window's longest ping during the album walk %s ms, at rest %s ms (median %s ms).\n",
+                show(stat_of(loaded, "stall_walk_ms"), "%.1f").c_str(),
+                show(stat_of(loaded, "stall_idle_longest_ms"), "%.1f").c_str(),
+                show(stat_of(loaded, "stall_idle_median_ms"), "%.2f").c_str());
+    std::printf("\nDownload on loopback, track by track (arrival: first request byte to last answer byte; gap: to the next request):\n");
     for (const char* who : {"program", "curl"}) {
       const std::string w = who;
-      const Stat large_gap = stat_of(runs, "200 MiB gap " + w);
+      const Stat large_gap = stat_of(loopback, "200 MiB gap " + w);
       std::printf("  %-7s 20 MiB: arrival %s ms, gap %s ms; 200 MiB: arrival %s ms%s\n", who,
-                  show(stat_of(runs, "20 MiB arrival " + w), "%.1f", 1000).c_str(),
-                  show(stat_of(runs, "20 MiB gap " + w), "%.1f", 1000).c_str(),
-                  show(stat_of(runs, "200 MiB arrival " + w), "%.1f", 1000).c_str(),
+                  show(stat_of(loopback, "20 MiB arrival " + w), "%.1f", 1000).c_str(),
+                  show(stat_of(loopback, "20 MiB gap " + w), "%.1f", 1000).c_str(),
+                  show(stat_of(loopback, "200 MiB arrival " + w), "%.1f", 1000).c_str(),
                   std::isnan(large_gap.median) ? "" : (", gap " + show(large_gap, "%.1f", 1000) + " ms").c_str());
     }
     std::printf("\nLoad average (1, 5, 15 min) at the start of each run:\n");
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      std::printf("  run %zu:%s\n", i + 1, runs[i].load.c_str());
+    for (const Figures& run : all) {
+      std::printf("  %s:%s\n", run.folder.c_str(), run.load.c_str());
     }
   } catch (const std::exception& failure) {
     std::cerr << "e2e_report: " << failure.what() << "\n";

@@ -26,7 +26,9 @@ TEST(DownloadFolder, TildeMeansTheHomeFolder) {
       {"~", home},
       {"~/", home},
       {"~/Music", home / "Music"},
-      {"~/\xE9\x9F\xB3\xE4\xB9\x90/\xE4\xB8\x89\xE5\x9B\xBD", home / "\xE9\x9F\xB3\xE4\xB9\x90" / "\xE4\xB8\x89\xE5\x9B\xBD"},
+      // The expected names as UTF-8 (char8_t): a plain narrow string becomes a
+      // Windows path through the C library's code page, not UTF-8.
+      {"~/\xE9\x9F\xB3\xE4\xB9\x90/\xE4\xB8\x89\xE5\x9B\xBD", home / fs::path(u8"\u97f3\u4e50") / fs::path(u8"\u4e09\u56fd")},
       {"~user/Music", working / "~user" / "Music"},  // another user's home is not looked up
       {"~Music", working / "~Music"},
       {"Music/~/a", working / "Music" / "~" / "a"},
@@ -50,7 +52,11 @@ TEST(DownloadFolder, TildeWithoutAKnownHomeIsAnError) {
 }
 
 TEST(DownloadFolder, HomeComesFromTheEnvironment) {
+#ifdef _WIN32
+  const char* home = std::getenv("USERPROFILE");
+#else
   const char* home = std::getenv("HOME");
+#endif
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(user_home_folder(), fs::path(home));
 }

@@ -2,12 +2,10 @@
 // believable, else what has arrived plus a bounded step.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "platform/body_buffer.h"
 #include "platform/http_session.h"
-#include "platform/page_filler.h"
 
 namespace quorvane {
 namespace {
@@ -48,31 +46,6 @@ TEST(AppendBody, FailsPastTheLimitOrOnAnAnnouncementAboveIt) {
   std::string other;
   EXPECT_THROW(append_body(other, "a", 11, 10, "u"), HttpError);
   EXPECT_TRUE(other.empty());
-}
-
-// Large room is brought into memory on another thread while the bytes go
-// in; every byte must stay as written, also when the room moves as it grows.
-TEST(AppendBody, BytesStayAsWrittenWhileTheRoomIsFilledAhead) {
-  constexpr std::size_t size = 40 * MiB + 123;
-  for (const std::int64_t announced : {static_cast<std::int64_t>(size), std::int64_t{-1}}) {
-    SCOPED_TRACE(announced);
-    std::string body;
-    {
-      PageFiller filler;
-      std::string chunk(512 * 1024 + 7, '\0');
-      std::size_t written = 0;
-      while (written < size) {
-        chunk.resize(std::min(chunk.size(), size - written));
-        for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((written + i) * 131 % 251);
-        append_body(body, chunk, announced, 2 * GiB, "u", &filler);
-        written += chunk.size();
-      }
-    }
-    ASSERT_EQ(body.size(), size);
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < size; ++i) wrong += body[i] != static_cast<char>(i * 131 % 251);
-    EXPECT_EQ(wrong, 0u);
-  }
 }
 
 }  // namespace

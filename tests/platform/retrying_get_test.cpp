@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <future>
 #include <random>
 #include <thread>
 
-#include "files/atomic_file.h"
-#include "files/native_file.h"
 #include "platform/platform_client.h"
 #include "platform/retry_after.h"
 #include "sim/fake_platform.h"
@@ -30,12 +25,8 @@ class RetryTest : public ::testing::Test {
     o.connect_timeout = 3s;
     o.low_speed_time = 2s;
     o.retry.waits = {1ms, 2ms, 4ms, 8ms};
-    o.audio.body_file_from = body_file_from;
     return o;
   }
-
-  // 0 holds every audio body in the process; 1 holds each in a memory file.
-  std::size_t body_file_from = 0;
 
   std::string audio_url() const { return platform.mobile_api_base() + "/audio/big.mp3"; }
 
@@ -61,34 +52,6 @@ std::string random_bytes(std::size_t size) {
 std::optional<std::string> header_of(const sim::Request& request, const char* name) {
   const auto found = request.headers.find(name);
   return found == request.headers.end() ? std::nullopt : std::optional(found->second);
-}
-
-// The body as a download writes it to its file: one held in a memory file is
-// written out the same way and read back.
-std::string held_body(const HttpResponse& response) {
-  if (!response.body_file) return response.body;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("quorvane-body-" + std::to_string(std::random_device{}()));
-  write_file_atomically(path, [&](native::NativeFile& file) { response.body_file->write_to(file); });
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(path);
-  return bytes;
-}
-
-// Where each audio body is held, with a check that it really is held there.
-struct BodyPlace {
-  const char* name;
-  std::size_t body_file_from;
-};
-const BodyPlace kBodyPlaces[] = {{"in the process", 0}, {"in a memory file", 1}};
-
-void expect_held_where_asked(const HttpResponse& response, const BodyPlace& place) {
-  EXPECT_EQ(response.body_file != nullptr, place.body_file_from > 0);
-  if (response.body_file) {
-    EXPECT_TRUE(response.body.empty());
-  }
 }
 
 sim::Reply status_reply(int status) {
@@ -303,9 +266,8 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
       {"206 of another length", sim::RangeSupport::wrong_length, "\"v1\"", "", true, "\"v1\"", 2 * kSize},
       {"changed meanwhile", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kDrop + kSize / 2, true},
   };
-  for (const BodyPlace& place : kBodyPlaces) for (const ResumeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ", " + place.name);
-    body_file_from = place.body_file_from;
+  for (const ResumeCase& c : cases) {
+    SCOPED_TRACE(c.name);
     platform.clear_requests();
     std::atomic<std::size_t> served{0};
     platform.set_handler([&](const sim::Request& request) -> std::optional<sim::Reply> {
@@ -332,9 +294,8 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
 
     const std::string& expected = c.changed_on_server ? changed : whole;
     EXPECT_EQ(audio.status, 200);
-    expect_held_where_asked(audio, place);
-    EXPECT_TRUE(held_body(audio) == expected) << "the file holds exactly the served body, "
-                                              << body_size(audio) << " bytes";
+    EXPECT_TRUE(audio.body == expected) << "the body is exactly the served one, not "
+                                        << audio.body.size() << " bytes";
     EXPECT_EQ(last_received, static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(last_total, static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(served.load(), c.bytes_offered);
@@ -359,20 +320,14 @@ TEST_F(RetryTest, ABusyServerDuringAResumeKeepsTheBodySoFar) {
     if (request.attempt == 3) reply.cut_after = 50'000;  // breaks again, after 150,000 in all
     return reply;
   });
-  for (const BodyPlace& place : kBodyPlaces) {
-    SCOPED_TRACE(place.name);
-    body_file_from = place.body_file_from;
-    platform.clear_requests();
-    HttpSession session(options(), stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
-    const HttpResponse audio = client.fetch_audio(audio_url());
-    expect_held_where_asked(audio, place);
-    EXPECT_TRUE(held_body(audio) == whole);
-    std::vector<std::optional<std::string>> ranges;
-    for (const sim::Request& request : platform.requests()) ranges.push_back(header_of(request, "range"));
-    EXPECT_EQ(ranges, (std::vector<std::optional<std::string>>{
-                          std::nullopt, "bytes=100000-", "bytes=100000-", "bytes=150000-"}));
-  }
+  HttpSession session(options(), stop.get_token());
+  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  const HttpResponse audio = client.fetch_audio(audio_url());
+  EXPECT_TRUE(audio.body == whole);
+  std::vector<std::optional<std::string>> ranges;
+  for (const sim::Request& request : platform.requests()) ranges.push_back(header_of(request, "range"));
+  EXPECT_EQ(ranges, (std::vector<std::optional<std::string>>{
+                        std::nullopt, "bytes=100000-", "bytes=100000-", "bytes=150000-"}));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "platform/charset.h"
@@ -61,31 +65,91 @@ std::string replacements(int count) {
   return out;
 }
 
+struct CharsetCase {
+  std::string body, content_type, expected;
+};
+
+void expect_decoded(const std::vector<CharsetCase>& cases) {
+  for (const CharsetCase& c : cases) {
+    EXPECT_EQ(decode_to_utf8(c.body, c.content_type), c.expected) << c.content_type;
+  }
+}
+
+// The same on every system: iconv's decoders on Linux, the code pages (and
+// UTF-16/32 by hand) on Windows.
 TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
-  struct Case {
-    std::string body, content_type, expected;
-  };
-  const std::vector<Case> cases = {
+  expect_decoded({
       {"caf\xc3\xa9", "application/json", "caf\xc3\xa9"},
       {"caf\xc3\xa9", "application/json; charset=UTF-8", "caf\xc3\xa9"},
       {"caf\xe9", "text/html; charset=ISO-8859-1", "caf\xc3\xa9"},
       {"caf\xe9", "text/html; Charset=\"latin1\"", "caf\xc3\xa9"},
       {"\xd3\xd0\xc9\xf9", "application/json;charset=gbk", "有声"},
+      {"\xd3\xd0\xc9\xf9", "application/json;charset=GB2312", "有声"},
+      {"\xd3\xd0\xc9\xf9", "application/json;charset=GB18030", "有声"},
+      {"\xa4\x40", "application/json; charset=Big5", "一"},
+      {"\x82\xa0", "application/json; charset=Shift_JIS", "あ"},
+      {"\xb0\xa1", "application/json; charset=EUC-KR", "가"},
+      {"\xcf\xf0\xe8\xe2\xe5\xf2", "application/json; charset=windows-1251", "Привет"},
+      {"\xf0\xd2\xc9\xd7\xc5\xd4", "application/json; charset=KOI8-R", "Привет"},
+      {"\x80", "application/json; charset=windows-1252", "€"},
+      {"\xb1", "application/json; charset=ISO-8859-2", "ą"},
+      {"\xa4", "application/json; charset=iso-8859-15", "€"},
+      {std::string("A\0\x09\x67", 4), "application/json; charset=UTF-16LE", "A有"},
+      {std::string("\0A\x67\x09", 4), "application/json; charset=utf-16be", "A有"},
+      {std::string("\xff\xfe" "A\0", 4), "application/json; charset=UTF-16", "A"},
+      {std::string("\xfe\xff" "\0A", 4), "application/json; charset=UTF-16", "A"},
+      {std::string("A\0\0\0\x09\x67\0\0", 8), "application/json; charset=UTF-32LE", "A有"},
+      {std::string("A\0B", 3), "application/json; charset=UTF-16LE", "A\xef\xbf\xbd"},
+      {"A\xe9", "application/json; charset=us-ascii", "A\xef\xbf\xbd"},
       {"a\xffz", "application/json", "a\xef\xbf\xbdz"},
       {"a\xc3", "application/json; charset=utf-8", "a\xef\xbf\xbd"},
       {"a\xffz", "application/json; charset=no-such-charset", "a\xef\xbf\xbdz"},
       {"\xd3\xd0\xff", "application/json; charset=gbk", "有\xef\xbf\xbd"},
+      {"\xd3\xd0\xc9", "application/json; charset=gbk", "有\xef\xbf\xbd"},
+      {"\xd3\x0a", "application/json; charset=gbk", "\xef\xbf\xbd\n"},
+      {"\xa4\x40\xff", "application/json; charset=big5", "一\xef\xbf\xbd"},
+      // Unknown on Windows, iconv's alias of UTF-8 here: both pass bytes on
+      // as UTF-8, which must then be valid.
+      {"a\xf4\x90\x80\x80z", "application/json; charset=ISO-10646/UTF8/", "a" + replacements(4) + "z"},
+  });
+}
+
+#ifdef _WIN32
+TEST(Charset, UnicodeFormsReplaceWhatIsNoCharacter) {
+  expect_decoded({
+      // A lone surrogate, a pair, and a value above U+10FFFF.
+      {std::string("\0A\xd8\0\0B", 6), "application/json; charset=UTF-16BE", "A\xef\xbf\xbd" "B"},
+      {std::string("\xd8\x3d\xde\x00", 4), "application/json; charset=UTF-16BE", "\xf0\x9f\x98\x80"},
+      {std::string("\0\0\0A\x7f\xff\xff\xff\0\0\0B", 12), "application/json; charset=UCS-4",
+       "A\xef\xbf\xbd" "B"},
+      {std::string("\0\0\xfe\xff\0\0\0A", 8), "application/json; charset=UTF-32", "A"},
+      {std::string("A\0\0\0\x41\0", 6), "application/json; charset=UTF-32LE", "A" + replacements(2)},
+      // Known to us but not to this system's code pages: as an unknown charset.
+      {"\x0e", "application/json; charset=ISO-2022-CN-EXT", "\x0e"},
+  });
+}
+
+// Wine has no code page 54936; Windows has had it since XP.
+TEST(Charset, Gb18030FourByteCharacters) {
+  if (!IsValidCodePage(54936)) {
+    GTEST_SKIP() << "this system has no GB18030 code page (Wine): its two-byte part decodes as GBK";
+  }
+  expect_decoded({{"\x81\x30\x81\x30", "application/json; charset=gb18030", "\xc2\x80"},
+                  {"\x90\x30\x81\x30", "application/json; charset=gb18030", "\xf0\x90\x80\x80"}});
+}
+#else
+TEST(Charset, IconvDecodersOfTheirOwn) {
+  expect_decoded({
       // Decoders that report a bad byte only after consuming all input.
       {"\x0e", "application/json; charset=ISO-2022-CN-EXT", "\xef\xbf\xbd"},
       // Decoders whose output is not valid UTF-8 by itself.
       {std::string("\0\0\0A\x7f\xff\xff\xff\0\0\0B", 12), "application/json; charset=UCS-4",
        "A" + replacements(6) + "B"},
-      {"a\xf4\x90\x80\x80z", "application/json; charset=ISO-10646/UTF8/", "a" + replacements(4) + "z"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(decode_to_utf8(c.body, c.content_type), c.expected) << c.content_type;
-  }
+      {"\x81\x30\x81\x30", "application/json; charset=gb18030", "\xc2\x80"},
+      {"\x90\x30\x81\x30", "application/json; charset=gb18030", "\xf0\x90\x80\x80"},
+  });
 }
+#endif
 
 TEST(Charset, BadBytesAnywhereInALongAnswerAreReplacedOneByOne) {
   // Long runs of ASCII are checked eight bytes at a time: put the bad and the

@@ -21,12 +21,9 @@ namespace quorvane::test {
 // The real window wired to a fake platform on loopback, with short time-outs.
 class AppFixture : public ::testing::Test {
  protected:
-  // `audio_body_file_from`: the length from which a track is held in a memory file.
-  explicit AppFixture(sim::FakePlatform::Options options = {},
-                      std::size_t audio_body_file_from = HttpOptions{}.audio.body_file_from)
+  explicit AppFixture(sim::FakePlatform::Options options = {})
       : platform_(std::make_unique<sim::FakePlatform>(std::move(options))) {
     AppConfig config;
-    config.http.audio.body_file_from = audio_body_file_from;
     config.endpoints = {platform_->web_base(), platform_->mobile_api_base()};
     config.http.ca_bundle = platform_->ca_file();
     config.http.connect_timeout = std::chrono::seconds(5);

@@ -29,8 +29,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 class DownloadTest : public AppFixture {
  protected:
-  explicit DownloadTest(std::size_t body_file_from = HttpOptions{}.audio.body_file_from)
-      : AppFixture({}, body_file_from) {
+  DownloadTest() {
     // "/audio/<name>" answers "audio of <name>"; "/status/<n>" answers status n
     // (a 3xx without Location); "/empty/<name>" answers 200 without a body.
     platform().set_handler([](const sim::Request& request) -> std::optional<sim::Reply> {
@@ -133,23 +132,6 @@ TEST_F(DownloadTest, SameTitleTwiceKeepsBothAndAnEarlierFileIsReplaced) {
   EXPECT_EQ(read_file(folder_ / "same.mp3"), "audio of /audio/first");
   EXPECT_EQ(read_file(folder_ / "SAME (2).mp3"), "audio of /audio/second");
   EXPECT_EQ(read_file(folder_ / "same (3).mp3"), "audio of /audio/third");
-}
-
-// Every track held in a memory file, as large ones are.
-class DownloadHeldInMemoryFileTest : public DownloadTest {
- protected:
-  DownloadHeldInMemoryFileTest() : DownloadTest(1) {}
-};
-
-TEST_F(DownloadHeldInMemoryFileTest, TracksAreWrittenWholeAndAFailureLeavesNoFile) {
-  write_file(folder_ / "same.mp3", "from before the run");
-  add_tracks({{"same", "/audio/first"}, {"other", "/audio/second"}, {"cut", "/short/x"}, {"never", "/audio/4"}});
-  select({0, 1, 2, 3});
-  download_into(folder_);
-  EXPECT_EQ(files_in(folder_), (std::set<std::string>{"same.mp3", "other.mp3"}));
-  EXPECT_EQ(read_file(folder_ / "same.mp3"), "audio of /audio/first");
-  EXPECT_EQ(read_file(folder_ / "other.mp3"), "audio of /audio/second");
-  EXPECT_EQ(log(), "> 启动成功！\n> 4个任务正在下载\n" + success("same.mp3") + success("other.mp3"));
 }
 
 TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The Windows build's tests under Wine, on Linux:
+#   1. platform/ and actions/ compile with MSVC's view of <windows.h> (min/max
+#      macros; cmake/windows_compile_check.cmake);
+#   2. the tests that need no POSIX, cross-built with MinGW-w64 against the Qt
+#      and libcurl of the package (scripts/windows_deps.sh), run under Wine:
+#      the file code (wide names, replacing by rename, long paths), charsets,
+#      percent-encoding, URLs, JSON answers and texts, track answers, the
+#      download folder, and the HTTP session against the native fake platform
+#      (tests/windows/peer_server.cpp) on 127.0.0.1 over HTTPS and HTTP;
+#   3. the packaged program's window under Wine in Xvfb, driven as a user
+#      would (scripts/windows_window_test.sh).
+#
+#   scripts/windows_tests.sh [build-root]      (default: build/windows)
+#
+# Exit code: 0 every test ran and passed; 1 one failed or did not build;
+# 77 the tools could not be had (not root and no sudo, no apt-get), after
+# printing a "SKIPPED: ..." line.
+set -uo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=windows_env.sh
+source "$repo/scripts/windows_env.sh"
+root=${1:-build/windows}
+case $root in /*) ;; *) root=$repo/$root ;; esac
+jobs=${QUORVANE_WINDOWS_JOBS:-4}
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+skip() {
+  echo "SKIPPED: Windows tests under Wine ($1)"
+  exit 77
+}
+fail() {
+  echo "FAILED: Windows tests under Wine ($1)" >&2
+  exit 1
+}
+
+mkdir -p "$root" || fail "cannot create $root"
+if [[ $(id -u) -ne 0 ]] && ! command -v sudo >/dev/null; then
+  quorvane_windows_packages | xargs dpkg-query -W >/dev/null 2>&1 || skip "packages missing, not root and no sudo"
+fi
+command -v apt-get >/dev/null || skip "no apt-get"
+started=$(now)
+quorvane_install_windows_packages || fail "apt-get could not install the packages"
+deps=$("$repo/scripts/windows_deps.sh") || fail "Qt or libcurl for Windows did not build"
+qt=$(sed -n 's/^qt=//p' <<<"$deps")
+curl=$(sed -n 's/^curl=//p' <<<"$deps")
+echo "Tools, Qt and libcurl for Windows ready ($(elapsed "$started"))"
+
+# 1. The compile check with MSVC's view of <windows.h>.
+started=$(now)
+check=$root/compile-check
+cmake -S "$repo" -B "$check" -G Ninja -DQUORVANE_FILES_ONLY=ON -DQUORVANE_CHECK_WINDOWS_COMPILE=ON \
+  -DQUORVANE_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >"$root/compile-check.log" 2>&1 &&
+  nice -n 10 ninja -C "$check" -j "$jobs" quorvane_platform quorvane_actions >>"$root/compile-check.log" 2>&1 ||
+  { grep -E -B2 -A8 'error|FAILED' "$root/compile-check.log" | head -60; fail "platform/ or actions/ do not compile with MSVC's view of <windows.h>"; }
+echo "platform/ and actions/ compile with MSVC's view of <windows.h> ($(elapsed "$started"))"
+
+# 2. The tests, cross-built, and the native peer server.
+started=$(now)
+tests_build=$root/tests
+cmake -S "$repo" -B "$tests_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
+  >"$root/tests-configure.log" 2>&1 || { tail -30 "$root/tests-configure.log"; fail "configure of the Windows tests"; }
+nice -n 10 ninja -C "$tests_build" -j "$jobs" windows_rules_tests windows_http_tests quorvane_files_tests \
+  >"$root/tests-build.log" 2>&1 || { grep -E -A10 'FAILED|error' "$root/tests-build.log" | head -60; fail "build of the Windows tests"; }
+native=$root/native
+cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
+  >"$root/native-configure.log" 2>&1 &&
+  nice -n 10 ninja -C "$native" -j "$jobs" wine_peer_server window_platform_server >"$root/native-build.log" 2>&1 ||
+  { grep -E -A10 'FAILED|error' "$root/native-build.log" | head -40; fail "build of the native peer servers"; }
+echo "Built the Windows tests and the native peer servers ($(elapsed "$started"))"
+
+quorvane_wine_env "$root/wineprefix"
+unset DISPLAY WAYLAND_DISPLAY
+# The test programs find the MinGW runtime, Qt's and libcurl's DLLs here.
+WINEPATH=$(
+  { quorvane_mingw_dll_dirs; echo "$curl/bin"; echo "$qt/bin"; } | while read -r dir; do winepath -w "$dir" 2>/dev/null; done | paste -sd';'
+)
+export WINEPATH
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  started=$(now)
+  timeout 300 wineboot -i >"$root/wineboot.log" 2>&1 || fail "wineboot could not set up a Wine prefix (see $root/wineboot.log)"
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
+  echo "Wine prefix made in $(elapsed "$started")"
+fi
+# One wineserver for every run: each Wine process then starts in a fraction
+# of a second instead of two.
+wineserver -p 120 >/dev/null 2>&1 || true
+
+passed=0
+failed=0
+skipped=0
+failures=()
+# run_gtest NAME EXE: one GoogleTest binary under Wine, its summary shown.
+run_gtest() {
+  local name=$1 exe=$2 log=$root/$1.log status
+  local begun
+  begun=$(now)
+  timeout 600 wine "$exe" --gtest_color=no >"$log" 2>&1
+  status=$?
+  grep -E '^\[  (FAILED|SKIPPED) |^\[==========\] .* ran' "$log" | awk '!seen[$0]++' | sed "s/^/  $name: /"
+  local ran
+  ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+  passed=$((passed + ${ran:-0}))
+  local not_run
+  not_run=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
+  skipped=$((skipped + ${not_run:-0}))
+  if [[ $status -ne 0 ]]; then
+    failed=$((failed + $(grep -c '^\[  FAILED  \] .*\..*' "$log" || true)))
+    [[ $failed -gt 0 ]] || failed=$((failed + 1))
+    failures+=("$name")
+    grep -E -B5 -A15 '^\[  FAILED  \]|Failure' "$log" | head -80
+  fi
+  echo "  $name: exit $status in $(elapsed "$begun")"
+}
+
+started=$(now)
+echo "Running under Wine:"
+run_gtest files "$tests_build/tests/windows/files/quorvane_files_tests.exe"
+run_gtest rules "$tests_build/tests/windows/windows_rules_tests.exe"
+
+# The native fake platform for the HTTP tests, ended with its standard input.
+peer_dir=$root/peer
+mkdir -p "$peer_dir"
+coproc PEER { exec "$native/tests/windows/wine_peer_server" "$peer_dir/ca.pem"; }
+read -r ready web mobile <&"${PEER[0]}" || true
+[[ ${ready:-} == ready ]] || fail "the native peer server did not start"
+# libcurl checks a certificate against a CA file by its DNS names only.
+QUORVANE_PEER_WEB=${web/127.0.0.1/localhost} QUORVANE_PEER_MOBILE=$mobile QUORVANE_PEER_CA=$(winepath -w "$peer_dir/ca.pem") \
+  run_gtest http "$tests_build/tests/windows/windows_http_tests.exe"
+exec {PEER[1]}>&-
+wait "$PEER_PID" 2>/dev/null || true
+echo "Ran in $(elapsed "$started")"
+
+# 3. The packaged program's window.
+started=$(now)
+if "$repo/scripts/windows_window_test.sh" "$root/window" "$native/tests/windows/window_platform_server"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=(window)
+fi
+echo "Window test in $(elapsed "$started")"
+
+timeout 60 wineserver -k >/dev/null 2>&1 || true
+echo "Wine: $passed passed, $failed failed, $skipped skipped"
+[[ $failed -eq 0 ]] || fail "${failures[*]}"
