@@ -101,6 +101,7 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& start) : QDialog(pa
             if (current.isValid() && !removing_rows_) path_->setText(path_of(current));
           });
   connect(shown_, &QAbstractItemModel::rowsInserted, this, [this] {
+    keep_start_in_view();
     const QModelIndex chosen = shown_->mapFromSource(model_->index(QDir::fromNativeSeparators(path_->text())));
     if (chosen.isValid() && chosen != tree_->currentIndex() && QFileInfo(model_->filePath(shown_->mapToSource(chosen))).isDir()) {
       tree_->setCurrentIndex(chosen);
@@ -115,11 +116,10 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& start) : QDialog(pa
             if (renamed.isValid()) tree_->setCurrentIndex(renamed);
             path_->setText(QDir::toNativeSeparators(path));
           });
-  // Each folder above the start one fills in later: keep the start in view
-  // until the user moves elsewhere.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (start_.isValid() && tree_->currentIndex() == QModelIndex(start_)) reveal(start_);
-  });
+  connect(model_, &QFileSystemModel::directoryLoaded, this, &FolderChooser::keep_start_in_view);
+  connect(shown_, &QAbstractItemModel::layoutChanged, this, &FolderChooser::keep_start_in_view);
+  tree_->installEventFilter(this);
+  tree_->viewport()->installEventFilter(this);
   connect(new_folder_, &QPushButton::clicked, this, &FolderChooser::make_folder);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -159,7 +159,17 @@ void FolderChooser::showEvent(QShowEvent* event) {
   });
 }
 
+void FolderChooser::keep_start_in_view() {
+  if (following_start_ && start_.isValid() && tree_->currentIndex() == QModelIndex(start_)) reveal(start_);
+}
+
 bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
+      (type == QEvent::KeyPress && watched != path_) ||
+      (type == QEvent::KeyPress && moves_in_the_tree(static_cast<QKeyEvent*>(event)->key()))) {
+    following_start_ = false;  // the user looks elsewhere now
+  }
   // The arrows move through the tree while the field has the focus, too.
   if (watched == path_ && event->type() == QEvent::KeyPress &&
       moves_in_the_tree(static_cast<QKeyEvent*>(event)->key())) {

@@ -42,6 +42,9 @@ class FolderChooser : public QDialog {
  private:
   void show_folder(const QString& path);
   void reveal(const QModelIndex& index);
+  // The start folder's parents fill in one after another, large ones in
+  // parts: the start stays in view until the user moves or scrolls.
+  void keep_start_in_view();
   void make_folder();
   QString path_of(const QModelIndex& index) const;
 
@@ -50,8 +53,8 @@ class FolderChooser : public QDialog {
   QTreeView* tree_ = nullptr;
   QLineEdit* path_ = nullptr;
   QPushButton* new_folder_ = nullptr;
-  // The start folder, kept in view while its parents' contents arrive.
   QPersistentModelIndex start_;
+  bool following_start_ = true;
   bool removing_rows_ = false;
   QString chosen_;
 };

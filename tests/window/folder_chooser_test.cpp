@@ -72,6 +72,8 @@ TEST_F(FolderChooserTest, OpensUnfoldedAtTheFolderADownloadWouldUse) {
   const QString work = folder("工作");
   const ScopedEnv home_env("HOME", home.toStdString());
   const ScopedWorkingFolder in_work(work.toStdString());
+  // A folder among hundreds, listed in parts and sorted after they arrive.
+  for (int n = 0; n < 400; ++n) folder(QStringLiteral("多/f%1").arg(n, 3, 10, QLatin1Char('0')).toUtf8().constData());
   struct Case {
     std::string typed;
     QString opens_at;
@@ -81,6 +83,7 @@ TEST_F(FolderChooserTest, OpensUnfoldedAtTheFolderADownloadWouldUse) {
       {"~/音乐", folder("家/音乐")},
       {"", work},
       {"子目录", folder("工作/子目录")},
+      {temp_.filePath("多/f250").toStdString(), temp_.filePath("多/f250")},
       {folder("甲").toStdString() + "/还没有/新的", temp_.filePath("甲")},  // the nearest that exists
   };
   for (const Case& c : cases) {
