@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -96,29 +97,36 @@ std::size_t unit_length(UINT code_page, std::string_view body, std::size_t at) {
 }
 
 // Appends the UTF-16 of bytes that decode whole; false when they do not.
-bool decode_part(UINT code_page, std::string_view bytes, std::u16string& out) {
+bool decode_part(UINT code_page, std::string_view bytes, std::wstring& out) {
   const int size = static_cast<int>(bytes.size());
   const int count = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
   if (count <= 0) return false;
   const std::size_t start = out.size();
   out.resize(start + static_cast<std::size_t>(count));
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  auto* units = reinterpret_cast<wchar_t*>(out.data() + start);
-  return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, units, count) == count;
+  if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, out.data() + start, count) != count) {
+    out.resize(start);
+    return false;
+  }
+  return true;
+}
+
+// wchar_t is a UTF-16 code unit on Windows.
+void flush(std::string& out, std::wstring& units) {
+  append_utf16(out, std::u16string(units.begin(), units.end()));
+  units.clear();
 }
 
 std::string decode_code_page(std::string_view body, UINT code_page) {
-  std::u16string units;
+  std::wstring units;
+  std::string out;
   // Most answers decode whole at once; only one with a bad sequence is
   // walked character by character, each that does not decode replaced and
   // stepped over by one byte.
   if (body.size() <= INT_MAX && decode_part(code_page, body, units)) {
-    std::string out;
-    append_utf16(out, units);
+    flush(out, units);
     return out;
   }
   units.clear();
-  std::string out;
   std::size_t at = 0;
   while (at < body.size()) {
     const std::size_t length = unit_length(code_page, body, at);
@@ -126,12 +134,11 @@ std::string decode_code_page(std::string_view body, UINT code_page) {
       at += length;
       continue;
     }
-    append_utf16(out, units);
-    units.clear();
+    flush(out, units);
     out += kReplacement;
     ++at;
   }
-  append_utf16(out, units);
+  flush(out, units);
   return out;
 }
 
