@@ -22,8 +22,9 @@ class HttpSessionTest : public ::testing::Test {
   HttpOptions options() const {
     HttpOptions o;
     o.ca_bundle = platform.ca_file();
-    o.connect_timeout = 3s;
-    o.low_speed_time = 2s;
+    // Generous: a TLS handshake or an answer under ThreadSanitizer on a busy
+    // machine can take seconds. Tests of the limits set their own.
+    o.low_speed_time = 10s;
     return o;
   }
 
@@ -151,7 +152,9 @@ TEST_F(HttpSessionTest, NoAnswerFailsWithLibcurlsOwnWords) {
 }
 
 TEST_F(HttpSessionTest, StalledAnswerEndsWithinTheLowSpeedTime) {
-  HttpSession session(options(), stop.get_token());
+  HttpOptions o = options();
+  o.low_speed_time = 2s;
+  HttpSession session(o, stop.get_token());
   sim::Reply reply = text_reply("{}");
   reply.stall = 60s;
   answer(reply);

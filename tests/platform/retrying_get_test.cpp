@@ -22,8 +22,9 @@ class RetryTest : public ::testing::Test {
   HttpOptions options() const {
     HttpOptions o;
     o.ca_bundle = platform.ca_file();
-    o.connect_timeout = 3s;
-    o.low_speed_time = 2s;
+    // Generous: a TLS handshake or an answer under ThreadSanitizer on a busy
+    // machine can take seconds. Tests of the limits set their own.
+    o.low_speed_time = 10s;
     o.retry.waits = {1ms, 2ms, 4ms, 8ms};
     return o;
   }
