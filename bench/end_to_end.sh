@@ -133,7 +133,7 @@ cpu_ms() {
 thread_ticks() {
   local stat line fields name tid
   for stat in /proc/"$1"/task/*/stat; do
-    read -r line <"$stat" 2>/dev/null || continue
+    read -r line 2>/dev/null <"$stat" || continue
     tid=${line%% *}
     name=${line#*(}; name=${name%)*}; name=${name// /_}
     [ "$tid" = "$1" ] && name=ui
