@@ -133,7 +133,7 @@ cpu_ms() {
 thread_ticks() {
   local stat line fields name tid
   for stat in /proc/"$1"/task/*/stat; do
-    read -r line <"$stat" 2>/dev/null || continue
+    read -r line 2>/dev/null <"$stat" || continue
     tid=${line%% *}
     name=${line#*(}; name=${name%)*}; name=${name// /_}
     [ "$tid" = "$1" ] && name=ui
@@ -256,7 +256,7 @@ run_once() {
   sleep 0.3
   echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
   echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
-  # A large track's body is held in a memory file, outside the resident size.
+  # An older build held a large body in a memory file, outside the resident size: counted too.
   "$bin/x_probe" memory-files "$program_pid" >"$dir/memory_files" &
   local files_probe=$!
   start_profile download "$run"

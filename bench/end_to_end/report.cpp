@@ -173,7 +173,7 @@ Figures read_run(const std::string& folder) {
   }
   const auto& v = run.values;
   if (v.count("rss_before_download_kib") && v.count("hwm_after_download_kib")) {
-    // The body held in a memory file counts as well as the resident growth.
+    // A body held in a memory file (an older build did so) counts as well as the resident growth.
     const double held = v.count("memory_files_peak_kib") ? v.at("memory_files_peak_kib") : 0.0;
     run.values["extra peak / body"] =
         (v.at("hwm_after_download_kib") - v.at("rss_before_download_kib") + held) * 1024.0 / (200 * kMiB);

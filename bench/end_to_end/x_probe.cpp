@@ -14,8 +14,8 @@
 //     (WM_DELETE_WINDOW) and returns.
 //   x_probe memory-files PID
 //     Until SIGTERM, looks every 5 ms at the memory files the process
-//     holds open (a large track's body lives in one, outside its resident
-//     size), then prints the largest total seen, in KiB.
+//     holds open (an older build held a large body in one, outside its
+//     resident size), then prints the largest total seen, in KiB.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
