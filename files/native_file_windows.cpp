@@ -18,8 +18,7 @@ FileProblem problem_of(DWORD error) {
   switch (error) {
     case ERROR_DIRECTORY: return FileProblem::not_a_folder;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED: return FileProblem::no_space;
+    case ERROR_HANDLE_DISK_FULL: return FileProblem::no_space;
     case ERROR_ACCESS_DENIED: return FileProblem::no_permission;
     case ERROR_WRITE_PROTECT: return FileProblem::read_only;
     default: return FileProblem::other;
