@@ -71,7 +71,12 @@ fetch_source() {
     -o "Dir::Cache=$apt_dir/cache"
   )
   local as_root=()
-  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  if [[ $(id -u) -eq 0 ]]; then
+    # apt's download user cannot write into root's cache; root downloads.
+    apt_options+=(-o "APT::Sandbox::User=root")
+  else
+    as_root=(sudo)
+  fi
   if [[ ! -f $apt_dir/updated ]]; then
     say "Fetching the list of Debian's sources"
     "${as_root[@]}" apt-get "${apt_options[@]}" update -q >&2
