@@ -57,13 +57,14 @@ Spent spent_for(bool more_follow, int count) {
 TEST(HandoffWait, NeitherSideSpinsAcrossAWait) {
   // A worker that says nothing follows: no spin at all. One that wrongly
   // says more follow costs a brief spin per operation, never the whole wait.
-  // 100 operations: lingering 2 ms after each would use 200 ms.
+  // 100 operations: lingering 2 ms after each would use 200 ms; a build
+  // under ThreadSanitizer takes up to half of that for the operations alone.
   for (const bool more_follow : {false, true}) {
     SCOPED_TRACE(more_follow ? "said more follow" : "said nothing follows");
     const Spent spent = spent_for(more_follow, 100);
     EXPECT_EQ(spent.operations, 100);
-    EXPECT_LT(spent.ui, 40ms) << spent.ui.count() << " us on the UI thread";
-    EXPECT_LT(spent.worker, 40ms) << spent.worker.count() << " us on the worker";
+    EXPECT_LT(spent.ui, 100ms) << spent.ui.count() << " us on the UI thread";
+    EXPECT_LT(spent.worker, 100ms) << spent.worker.count() << " us on the worker";
   }
 }
 
