@@ -57,10 +57,8 @@ Spent spent_for(bool more_follow, int count) {
 TEST(HandoffWait, NeitherSideSpinsAcrossAWait) {
   // A worker that says nothing follows: no spin at all. One that wrongly
   // says more follow costs a brief spin per operation, never the whole wait.
-  // 100 operations: lingering or spinning across each 2 ms wait would use
-  // about 200 ms; the bound of 1 ms an operation leaves room for the hand-off's
-  // own cost under the sanitizers (about 0.5 ms an operation under
-  // ThreadSanitizer on a busy machine).
+  // 100 operations: lingering 2 ms after each would use 200 ms; a build
+  // under ThreadSanitizer takes up to half of that for the operations alone.
   for (const bool more_follow : {false, true}) {
     SCOPED_TRACE(more_follow ? "said more follow" : "said nothing follows");
     const Spent spent = spent_for(more_follow, 100);
