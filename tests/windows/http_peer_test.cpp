@@ -139,7 +139,7 @@ TEST_F(PeerTest, TrackArrivesWholeWithProgress) {
         last = now;
         total = all;
       });
-  EXPECT_EQ(body_size(response), 3'000'000u);
+  EXPECT_EQ(response.body.size(), 3'000'000u);
   EXPECT_EQ(last, 3'000'000);
   EXPECT_EQ(total, 3'000'000);
 }
