@@ -36,7 +36,7 @@ TEST(DownloadFolder, TildeMeansTheHomeFolder) {
       {" ~/Music", home / "Music"},
       {" /srv/music ", "/srv/music"},
       {"Music \t", working / "Music"},
-      {"\xE3\x80\x80~/\xE9\x9F\xB3\xE4\xB9\x90\xE3\x80\x80", home / "\xE9\x9F\xB3\xE4\xB9\x90"},  // U+3000
+      {"\xE3\x80\x80~/\xE9\x9F\xB3\xE4\xB9\x90\xE3\x80\x80", home / fs::path(u8"\u97f3\u4e50")},  // U+3000
       {"\xC2\xA0Music\xC2\xA0", working / "Music"},                                          // U+00A0
       {"My Music", working / "My Music"},
       {" \t ", working},
