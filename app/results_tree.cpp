@@ -2,11 +2,10 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 #include <chrono>
 
-#include "app/paint_coalescer.h"
+#include "app/held_layout.h"
 
 namespace quorvane {
 namespace {
@@ -25,37 +24,12 @@ bool is_left_double_click(const QEvent* event) {
 }  // namespace
 
 void ResultsTree::append_row(const QString& title, const QString& id) {
-  // A cleared table shows its first rows at once.
-  if (last_row_unseen_ && topLevelItemCount() > 0) {
-    paint_->hold(kUnseenRowsFrame);
-  } else {
-    paint_->hold();
-  }
+  held_->before_append();
   auto* item = new QTreeWidgetItem(QStringList{title, id});
   item->setTextAlignment(0, Qt::AlignCenter);
   item->setTextAlignment(1, Qt::AlignCenter);
   addTopLevelItem(item);
 }
-
-// Runs the layout held back for this frame, and any that Qt has pending,
-// for as long as it lives: what the user points at and what a caller asks
-// about must include every row that has arrived.
-class ResultsTree::ExactLayout {
- public:
-  explicit ExactLayout(const ResultsTree& tree) : tree_(const_cast<ResultsTree&>(tree)) {
-    ++tree_.exact_layout_;
-    if (tree_.layout_pending_) {
-      tree_.layout_pending_ = false;
-      tree_.QTreeWidget::doItemsLayout();
-    }
-  }
-  ~ExactLayout() { --tree_.exact_layout_; }
-  ExactLayout(const ExactLayout&) = delete;
-  ExactLayout& operator=(const ExactLayout&) = delete;
-
- private:
-  ResultsTree& tree_;
-};
 
 ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
   // The column widths are part of the fixed layout: with no scroll bars, a
@@ -63,18 +37,7 @@ ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
   // double click on a divider resizes a column.
   header()->setSectionResizeMode(QHeaderView::Fixed);
   header()->viewport()->installEventFilter(this);
-  paint_ = new PaintCoalescer(this, [this] {
-    const ExactLayout exact(*this);
-    const int rows = topLevelItemCount();
-    last_row_unseen_ =
-        rows > 0 && QTreeWidget::visualRect(model()->index(rows - 1, 0)).top() >= viewport()->height();
-  });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { user_acts(); });
-}
-
-void ResultsTree::user_acts() {
-  last_row_unseen_ = false;
-  paint_->hurry();
+  held_ = new HeldLayout(this, [this] { QTreeWidget::doItemsLayout(); }, kUnseenRowsFrame);
 }
 
 bool ResultsTree::viewportEvent(QEvent* event) {
@@ -84,7 +47,7 @@ bool ResultsTree::viewportEvent(QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::HoverMove:
     case QEvent::Wheel:
-      user_acts();
+      held_->user_acts();
       break;
     default:
       break;
@@ -93,32 +56,30 @@ bool ResultsTree::viewportEvent(QEvent* event) {
 }
 
 void ResultsTree::doItemsLayout() {
-  if (exact_layout_ == 0 && paint_ && paint_->holding()) {
-    layout_pending_ = true;
+  if (held_ && held_->defer_layout()) {
     return;
   }
-  layout_pending_ = false;
   QTreeWidget::doItemsLayout();
 }
 
 QModelIndex ResultsTree::indexAt(const QPoint& point) const {
-  const ExactLayout exact(*this);
+  const HeldLayout::Exact exact(*held_);
   return QTreeWidget::indexAt(point);
 }
 
 QRect ResultsTree::visualRect(const QModelIndex& index) const {
-  const ExactLayout exact(*this);
+  const HeldLayout::Exact exact(*held_);
   return QTreeWidget::visualRect(index);
 }
 
 void ResultsTree::keyPressEvent(QKeyEvent* event) {
-  user_acts();
-  const ExactLayout exact(*this);
+  held_->user_acts();
+  const HeldLayout::Exact exact(*held_);
   QTreeWidget::keyPressEvent(event);
 }
 
 void ResultsTree::mousePressEvent(QMouseEvent* event) {
-  const ExactLayout exact(*this);
+  const HeldLayout::Exact exact(*held_);
   if (!indexAt(event->position().toPoint()).isValid()) {
     event->accept();
     return;
@@ -128,7 +89,7 @@ void ResultsTree::mousePressEvent(QMouseEvent* event) {
 
 void ResultsTree::mouseDoubleClickEvent(QMouseEvent* event) {
   {
-    const ExactLayout exact(*this);
+    const HeldLayout::Exact exact(*held_);
     QTreeWidget::mouseDoubleClickEvent(event);
   }
   if (event->button() == Qt::LeftButton) {

@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-class PaintCoalescer;
+class HeldLayout;
 
 // The album results table. A double click with the left button anywhere on
 // it (a row, a heading, the empty area below the rows) is reported, and a
@@ -39,16 +39,7 @@ class ResultsTree : public QTreeWidget {
   bool viewportEvent(QEvent* event) override;
 
  private:
-  class ExactLayout;
-
-  // What the user does on the table shows within a frame, rows arriving or not.
-  void user_acts();
-
-  PaintCoalescer* paint_ = nullptr;
-  // The last row lay below the visible ones at the latest frame.
-  bool last_row_unseen_ = false;
-  bool layout_pending_ = false;
-  int exact_layout_ = 0;
+  HeldLayout* held_ = nullptr;
 };
 
 }  // namespace quorvane

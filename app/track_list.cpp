@@ -1,11 +1,10 @@
 #include "app/track_list.h"
 
 #include <QEvent>
-#include <QScrollBar>
 
 #include <chrono>
 
-#include "app/paint_coalescer.h"
+#include "app/held_layout.h"
 
 namespace quorvane {
 namespace {
@@ -22,59 +21,18 @@ TrackList::TrackList(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setUniformItemSizes(true);
-  paint_ = new PaintCoalescer(this, [this] {
-    run_pending_layout();
-    const int entries = count();
-    last_entry_unseen_ =
-        entries > 0 && QListWidget::visualRect(model()->index(entries - 1, 0)).top() >= viewport()->height();
-  });
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { user_acts(); });
+  held_ = new HeldLayout(this, [this] { QListWidget::doItemsLayout(); }, kUnseenEntriesFrame);
 }
 
 void TrackList::append(const QString& text) {
-  // A cleared list shows its first entries at once.
-  if (last_entry_unseen_ && count() > 0) {
-    paint_->hold(kUnseenEntriesFrame);
-  } else {
-    paint_->hold();
-  }
+  held_->before_append();
   addItem(text);
 }
 
-void TrackList::user_acts() {
-  last_entry_unseen_ = false;
-  paint_->hurry();
-}
-
-void TrackList::run_pending_layout() {
-  if (layout_pending_) {
-    layout_pending_ = false;
-    QListWidget::doItemsLayout();
-  }
-}
-
-// Lays the list out at once, held back or not, for as long as it lives:
-// where the user points, scrolls or moves includes every entry that has arrived.
-class TrackList::ExactLayout {
- public:
-  explicit ExactLayout(TrackList& list) : list_(list) {
-    ++list_.exact_layout_;
-    list_.run_pending_layout();
-  }
-  ~ExactLayout() { --list_.exact_layout_; }
-  ExactLayout(const ExactLayout&) = delete;
-  ExactLayout& operator=(const ExactLayout&) = delete;
-
- private:
-  TrackList& list_;
-};
-
 void TrackList::doItemsLayout() {
-  if (exact_layout_ == 0 && paint_ && paint_->holding()) {
-    layout_pending_ = true;
+  if (held_ && held_->defer_layout()) {
     return;
   }
-  layout_pending_ = false;
   QListWidget::doItemsLayout();
 }
 
@@ -83,13 +41,13 @@ bool TrackList::viewportEvent(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: {
-      user_acts();
-      const ExactLayout exact(*this);
+      held_->user_acts();
+      const HeldLayout::Exact exact(*held_);
       return QListWidget::viewportEvent(event);
     }
     case QEvent::MouseMove:
     case QEvent::HoverMove:
-      user_acts();
+      held_->user_acts();
       break;
     default:
       break;
@@ -98,8 +56,8 @@ bool TrackList::viewportEvent(QEvent* event) {
 }
 
 void TrackList::keyPressEvent(QKeyEvent* event) {
-  user_acts();
-  const ExactLayout exact(*this);
+  held_->user_acts();
+  const HeldLayout::Exact exact(*held_);
   QListWidget::keyPressEvent(event);
 }
 

@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-class PaintCoalescer;
+class HeldLayout;
 
 // A track list that takes thousands of appends, one hand-off each, without
 // slowing down: the list re-lays out all of its entries after every change,
@@ -22,17 +22,7 @@ class TrackList : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  class ExactLayout;
-
-  // What the user does on the list shows within a frame, entries arriving or not.
-  void user_acts();
-  void run_pending_layout();
-
-  PaintCoalescer* paint_ = nullptr;
-  // The last entry lay below the visible ones at the latest frame.
-  bool last_entry_unseen_ = false;
-  bool layout_pending_ = false;
-  int exact_layout_ = 0;
+  HeldLayout* held_ = nullptr;
 };
 
 }  // namespace quorvane
