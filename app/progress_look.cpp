@@ -5,8 +5,16 @@
 namespace quorvane {
 namespace {
 
-// A style sheet rather than a palette: the native Windows styles paint the
-// bar from the system theme and ignore palette colours.
+// Style sheets rather than a palette: the native Windows styles paint the
+// bar from the system theme and ignore palette colours. The running look is
+// flat like the other two, so the bar looks the same in every state and on
+// every system; it is also cheap to paint ten times a second, where the
+// Linux style's striped bar cost about 1 ms of the UI thread and wake-ups of
+// Qt's painting threads for each paint.
+const QString kRunningLook = QStringLiteral(
+    "QProgressBar { border: 1px solid #5b8fc7; border-radius: 2px; background: #f4f7fb;"
+    " color: #15365c; text-align: center; }"
+    "QProgressBar::chunk { background: #a9cdf2; }");
 const QString kFailedLook = QStringLiteral(
     "QProgressBar { border: 1px solid #b3261e; border-radius: 2px; background: #f6c6c2;"
     " color: #7f1d1d; font-weight: bold; text-align: center; }"
@@ -16,15 +24,15 @@ const QString kWaitingLook = QStringLiteral(
     " color: #6b4000; text-align: center; }"
     "QProgressBar::chunk { background: #ffd58f; }");
 
-QString look_of(ProgressState state) {
+}  // namespace
+
+QString progress_look_sheet(ProgressState state) {
   switch (state) {
     case ProgressState::failed: return kFailedLook;
     case ProgressState::waiting: return kWaitingLook;
-    default: return QString();
+    default: return kRunningLook;
   }
 }
-
-}  // namespace
 
 void show_progress_look(QProgressBar& bar, const ProgressStatus& status) {
   if (status.text.empty()) {
@@ -34,7 +42,7 @@ void show_progress_look(QProgressBar& bar, const ProgressStatus& status) {
     QString text = QString::fromUtf8(status.text.data(), static_cast<qsizetype>(status.text.size()));
     bar.setFormat(text.replace(QLatin1Char('%'), QChar(0xFF05)));
   }
-  const QString look = look_of(status.state);
+  const QString look = progress_look_sheet(status.state);
   if (bar.styleSheet() != look) {
     bar.setStyleSheet(look);
   }

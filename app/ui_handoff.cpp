@@ -4,44 +4,13 @@
 
 #include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#include <immintrin.h>
-#define QUORVANE_CPU_RELAX() _mm_pause()
-#else
-#define QUORVANE_CPU_RELAX() ((void)0)
-#endif
-
 namespace quorvane {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Within a burst only: how long the UI thread looks for the worker's next
-// operation, and a worker for its result while the UI thread serves, before
-// either sleeps. The next row of a page is a JSON element away, a few
-// microseconds, while each sleep costs a system call on both sides: the
-// 500-page album walk on loopback took 220-320 ms of CPU with this against
-// 460-530 ms with none (two alternating pairs).
-constexpr auto kBurstSpin = 50us;
 // The longest the UI thread serves workers before its own events get a turn.
 constexpr auto kDrainBudget = 4ms;
-
-// Polls `ready` for at most `limit`; tells whether it came true.
-template <class Ready>
-bool spin_until(Ready ready, std::chrono::microseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    for (int round = 0; round < 32; ++round) {
-      if (ready()) {
-        return true;
-      }
-      QUORVANE_CPU_RELAX();
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return ready();
-    }
-  }
-}
 
 }  // namespace
 
@@ -50,7 +19,6 @@ void UiHandoff::close() {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     queue_.clear();
-    queued_ = 0;
   }
   finished_.notify_all();
 }
@@ -60,7 +28,6 @@ bool UiHandoff::push_locked(Job job) {
     throw HandoffClosed();
   }
   queue_.push_back(std::move(job));
-  queued_ = queue_.size();
   const bool needs_wake = !wake_posted_;
   wake_posted_ = true;
   return needs_wake;
@@ -119,40 +86,24 @@ std::size_t UiHandoff::waiting() const {
   return waiting_;
 }
 
-void UiHandoff::wait_for(const std::atomic<bool>* done) {
-  const auto settled = [&] { return done->load() || closed_.load(); };
-  // A UI thread that is serving carries the operation out within
-  // microseconds; one that sleeps must first be woken, so sleep too.
-  if (several_cores_ && serving_.load() && spin_until(settled, kBurstSpin) && done->load()) {
-    return;
-  }
+void UiHandoff::wait_for(const bool* done) {
   std::unique_lock lock(mutex_);
   ++waiting_;
-  finished_.wait(lock, settled);
+  finished_.wait(lock, [&] { return *done || closed_; });
   --waiting_;
-  if (!done->load()) {
+  if (!*done) {
     throw HandoffClosed();
   }
 }
 
 void UiHandoff::drain() {
   const auto turn_ends = std::chrono::steady_clock::now() + kDrainBudget;
-  serving_ = true;
-  bool burst = false;  // the operation just carried out said another follows
   for (;;) {
     Job job;
     {
       std::unique_lock lock(mutex_);
       if (closed_) {
         break;
-      }
-      if (queue_.empty() && burst && several_cores_) {
-        lock.unlock();
-        spin_until([this] { return queued_.load() > 0 || closed_.load(); }, kBurstSpin);
-        lock.lock();
-        if (closed_) {
-          break;
-        }
       }
       if (queue_.empty()) {
         wake_posted_ = false;  // the next operation brings a wake-up of its own
@@ -167,9 +118,7 @@ void UiHandoff::drain() {
       }
       job = std::move(queue_.front());
       queue_.pop_front();
-      queued_ = queue_.size();
     }
-    burst = job.more_follow;
     job.run();
     if (job.done == nullptr) {
       continue;  // posted: nobody waits for it
@@ -178,12 +127,11 @@ void UiHandoff::drain() {
       const std::lock_guard lock(mutex_);
       // A close during the operation has already woken and released its worker.
       if (!closed_) {
-        job.done->store(true);
+        *job.done = true;
       }
     }
     finished_.notify_all();
   }
-  serving_ = false;
 }
 
 }  // namespace quorvane

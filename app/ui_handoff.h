@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -43,12 +41,12 @@ class LatestSlot {
 //
 // The operations travel in a queue of our own under a mutex; Qt only gets a
 // wake-up without data, so everything a worker hands over is ordered by that
-// mutex. Both sides sleep while they wait, except within a burst: a worker
-// that says more follow (the next row of the same page is microseconds
-// away, not a request or a write away) has the UI thread look for that next
-// operation for a moment, and while the UI thread is serving, a worker looks
-// for its result for a moment before it sleeps. The UI thread returns to its
-// events at least every few milliseconds.
+// mutex. Both sides sleep while they wait: over a network the next page is
+// 20 ms away, and a UI thread or worker that spun for the next operation,
+// even only within a page's rows, used more of the processor than the
+// wake-ups it saved (the 500-page album walk at 20 ms an answer took 1.36-1.41 s
+// of CPU with a 50 us spin on both sides, 0.92-1.00 s with none). The UI
+// thread returns to its events at least every few milliseconds.
 class UiHandoff : public QObject {
   Q_OBJECT
 
@@ -70,15 +68,13 @@ class UiHandoff : public QObject {
   std::size_t waiting() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
-  // `more_follow`: the worker hands over its next operation as soon as this
-  // one returns, with no request or file in between.
   template <class Operation>
-  auto call(Operation operation, bool more_follow = false) -> std::invoke_result_t<Operation&> {
+  auto call(Operation operation) -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
     std::optional<Stored> value;
     std::exception_ptr failure;
-    std::atomic<bool> done{false};
+    bool done = false;  // under the mutex
     // Runs on the UI thread with the mutex released; the worker is still
     // waiting then, so its locals are alive.
     auto job = [&] {
@@ -93,7 +89,7 @@ class UiHandoff : public QObject {
         failure = std::current_exception();
       }
     };
-    enqueue(Job{std::function<void()>(std::ref(job)), &done, more_follow});
+    enqueue(Job{std::function<void()>(std::ref(job)), &done});
     wait_for(&done);
     if (failure) {
       std::rethrow_exception(failure);
@@ -109,8 +105,7 @@ class UiHandoff : public QObject {
  private:
   struct Job {
     std::function<void()> run;
-    std::atomic<bool>* done = nullptr;
-    bool more_follow = false;
+    bool* done = nullptr;  // null for a posted operation
   };
 
   void enqueue(Job job);
@@ -118,21 +113,15 @@ class UiHandoff : public QObject {
   bool push_locked(Job job);
   void wake();
   void run_latest(const std::shared_ptr<LatestSlot>& slot);
-  void wait_for(const std::atomic<bool>* done);
+  void wait_for(const bool* done);
 
   mutable std::mutex mutex_;
   std::condition_variable finished_;
   std::deque<Job> queue_;
-  // The queue's length and the close, also read without the mutex while spinning.
-  std::atomic<std::size_t> queued_{0};
-  std::atomic<bool> closed_{false};
-  // The UI thread is inside a drain, so a result comes without a wake-up.
-  std::atomic<bool> serving_{false};
+  bool closed_ = false;
   std::size_t waiting_ = 0;
   // A drain is on its way or running, and takes every job queued until it ends.
   bool wake_posted_ = false;
-  // On a single processor, a thread that spins only keeps the one it waits for from running.
-  const bool several_cores_ = std::thread::hardware_concurrency() > 1;
 };
 
 }  // namespace quorvane

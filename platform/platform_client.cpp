@@ -39,8 +39,9 @@ nlohmann::json PlatformClient::album_track_page(std::string_view album_id, std::
   return parse_answer(calls_.get(url, no_headers()), url);
 }
 
-HttpResponse PlatformClient::fetch_audio(const std::string& url, const ProgressFn& progress) {
-  return calls_.get_resumable(url, headers(), progress);
+HttpResponse PlatformClient::fetch_audio(const std::string& url, const ProgressFn& progress,
+                                         std::string spare_body) {
+  return calls_.get_resumable(url, headers(), progress, std::move(spare_body));
 }
 
 }  // namespace quorvane

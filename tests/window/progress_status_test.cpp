@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "actions/progress_texts.h"
+#include "app/progress_look.h"
 #include "files/file_names.h"
 #include "platform/status_error.h"
 #include "tests/files/temp_folder.h"
@@ -115,7 +116,7 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
     if (c.value >= 0) {
       EXPECT_EQ(bar()->value(), c.value) << "the tracks done before the failure";
     }
-    EXPECT_FALSE(bar()->styleSheet().isEmpty());
+    EXPECT_EQ(bar()->styleSheet(), progress_look_sheet(ProgressState::failed));
     EXPECT_EQ(log().find("失败", log_before.size()), std::string::npos) << "no failure line in the log";
   }
 }
@@ -185,7 +186,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   ASSERT_TRUE(wait_for_end());
   EXPECT_EQ(bar_text(), "下载完成 共3首");
   EXPECT_EQ(bar_state(), ProgressState::done);
-  EXPECT_TRUE(bar()->styleSheet().isEmpty());
+  EXPECT_EQ(bar()->styleSheet(), progress_look_sheet(ProgressState::done)) << "the wait's look is gone";
   EXPECT_EQ(bar()->value(), bar()->maximum());
   for (const char* name : {"t0.mp3", "t1.mp3", "t2.mp3"}) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
   EXPECT_EQ(platform().requests().size(), 1u + 4u) << "3 tracks, track 2 twice more";
