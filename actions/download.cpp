@@ -47,9 +47,6 @@ void download(ActionContext& context) {
   writing([&] { ensure_folder(folder); });
 
   RunFileNames names;
-  // Each track's body fills the room of the one before: room the system has
-  // handed out already costs nothing, fresh room a fault every page.
-  std::string spare_body;
   const auto total = static_cast<double>(tasks.size());
   for (std::size_t done = 0; done < tasks.size(); ++done) {
     const SelectedTrack& task = tasks[done];
@@ -57,15 +54,14 @@ void download(ActionContext& context) {
     const std::string shown = download_path_text(folder, name);
     context.report.step(download_text(done + 1, tasks.size()), static_cast<double>(done), total);
 
-    HttpResponse audio = context.platform.fetch_audio(
+    const HttpResponse audio = context.platform.fetch_audio(
         task.url, [&](std::int64_t received, std::int64_t length) {
           if (length > 0) {
             const double part = static_cast<double>(received) / static_cast<double>(length);
             ui.set_progress(static_cast<double>(done) + std::min(part, 1.0), total);
           }
           context.report.detail(download_bytes_text(done + 1, tasks.size(), received, length));
-        },
-        std::move(spare_body));
+        });
     if (!is_track_answer(audio)) {
       // The error page's bytes were no part of the run.
       ui.set_progress(static_cast<double>(done), total);
@@ -76,7 +72,6 @@ void download(ActionContext& context) {
     writing([&] {
       write_file_atomically(folder / path_from_utf8(name), audio.body);
     });
-    spare_body = std::move(audio.body);
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);
   }

@@ -39,9 +39,8 @@ nlohmann::json PlatformClient::album_track_page(std::string_view album_id, std::
   return parse_answer(calls_.get(url, no_headers()), url);
 }
 
-HttpResponse PlatformClient::fetch_audio(const std::string& url, const ProgressFn& progress,
-                                         std::string spare_body) {
-  return calls_.get_resumable(url, headers(), progress, std::move(spare_body));
+HttpResponse PlatformClient::fetch_audio(const std::string& url, const ProgressFn& progress) {
+  return calls_.get_resumable(url, headers(), progress);
 }
 
 }  // namespace quorvane

@@ -29,9 +29,7 @@ class PlatformClient {
   nlohmann::json album_track_page(std::string_view album_id, std::int64_t page);
 
   // The audio of one track, with `headers`; the URL is used unchanged.
-  // `spare_body` is the body of an earlier fetch, whose room this one fills.
-  HttpResponse fetch_audio(const std::string& url, const ProgressFn& progress = {},
-                           std::string spare_body = {});
+  HttpResponse fetch_audio(const std::string& url, const ProgressFn& progress = {});
 
  private:
   RetryingGet calls_;

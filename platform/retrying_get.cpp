@@ -28,15 +28,14 @@ HttpResponse RetryingGet::get(const std::string& url, const Headers& headers) {
 }
 
 HttpResponse RetryingGet::get_resumable(const std::string& url, const Headers& headers,
-                                        const ProgressFn& progress, std::string spare_body) {
-  return run(url, headers, session_.options().audio, progress, true, std::move(spare_body));
+                                        const ProgressFn& progress) {
+  return run(url, headers, session_.options().audio, progress, true);
 }
 
 HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
                               const TransferLimits& limits, const ProgressFn& progress,
-                              bool resumable, std::string spare_body) {
+                              bool resumable) {
   HttpResponse response;
-  response.body = std::move(spare_body);
   std::optional<ResumePoint> resume;
   for (int attempt = 1;; ++attempt) {
     const bool last = attempt >= policy_.max_attempts;

@@ -39,13 +39,13 @@ class RetryingGet {
   // An audio fetch, within the session's audio limits: a body that broke
   // off is asked for from where it broke, when the server can prove it is
   // still the same body; otherwise whole again. A completed body is returned
-  // as one 200 answer. The body is held in `spare_body`'s room, emptied first.
+  // as one 200 answer.
   HttpResponse get_resumable(const std::string& url, const Headers& headers,
-                             const ProgressFn& progress, std::string spare_body = {});
+                             const ProgressFn& progress);
 
  private:
   HttpResponse run(const std::string& url, const Headers& headers, const TransferLimits& limits,
-                   const ProgressFn& progress, bool resumable, std::string spare_body = {});
+                   const ProgressFn& progress, bool resumable);
   std::chrono::milliseconds scheduled_wait(int attempt);
   std::chrono::milliseconds wait_for_answer(const HttpResponse& answer, int attempt);
   void wait_before(int attempt, std::chrono::milliseconds wait, RetryCause cause, long status,

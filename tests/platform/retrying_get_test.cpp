@@ -331,33 +331,5 @@ TEST_F(RetryTest, ABusyServerDuringAResumeKeepsTheBodySoFar) {
                         std::nullopt, "bytes=100000-", "bytes=100000-", "bytes=150000-"}));
 }
 
-// A download hands each fetch the body of the track before: the new answer
-// fills that room and nothing of the old body stays, also when the answer
-// came in two pieces.
-TEST_F(RetryTest, AnEarlierBodysRoomHoldsOnlyTheNewAnswer) {
-  const std::string whole = random_bytes(200'000);
-  for (const bool broken : {false, true}) {
-    SCOPED_TRACE(broken ? "resumed after a break" : "in one piece");
-    platform.clear_requests();
-    platform.set_handler([&](const sim::Request& request) -> std::optional<sim::Reply> {
-      sim::Reply reply;
-      reply.body = whole;
-      reply.headers = {{"ETag", "\"v1\""}};
-      reply = sim::serve_range(reply, request, sim::RangeSupport::honoured);
-      if (broken && request.attempt == 1) reply.cut_after = 80'000;
-      return reply;
-    });
-    HttpSession session(options(), stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
-    std::string spare(500'000, 'x');
-    const HttpResponse audio = client.fetch_audio(audio_url(), {}, std::move(spare));
-    EXPECT_EQ(audio.status, 200);
-    EXPECT_TRUE(audio.body == whole) << audio.body.size() << " bytes";
-    const std::vector<sim::Request> sent = platform.requests();
-    ASSERT_EQ(sent.size(), broken ? 2u : 1u);
-    EXPECT_EQ(header_of(sent.back(), "range"), broken ? std::optional<std::string>("bytes=80000-") : std::nullopt);
-  }
-}
-
 }  // namespace
 }  // namespace quorvane
