@@ -32,8 +32,9 @@ void search(ActionContext& context) {
     context.report.step(search_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_search(keyword, page);
     const nlohmann::json& docs = array_member(response_of(answer), "docs");
-    for (const nlohmann::json& doc : docs) {
-      ui.append_row({json_text(member(doc, "title")), json_text(member(doc, "id"))});
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      ResultRow row{json_text(member(docs[i], "title")), json_text(member(docs[i], "id"))};
+      ui.append_row(row, i + 1 < docs.size());
       ++albums;
     }
     ui.set_progress(static_cast<double>(page), static_cast<double>(pages));

@@ -35,8 +35,9 @@ std::size_t walk_album_tracks(ActionContext& context, const std::string& album_i
     context.report.step(listing_page_text(page, pages));
     const nlohmann::json answer = context.platform.album_track_page(album_id, page);
     const nlohmann::json& list = array_member(member(answer, "data"), "list");
-    for (const nlohmann::json& entry : list) {
-      context.ui.append_track({title_text(member(entry, "title")), url_text(member(entry, "playUrl64"))});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      TrackEntry track{title_text(member(list[i], "title")), url_text(member(list[i], "playUrl64"))};
+      context.ui.append_track(track, i + 1 < list.size());
       ++tracks;
     }
     context.ui.set_progress(static_cast<double>(page), static_cast<double>(pages));

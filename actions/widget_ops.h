@@ -34,7 +34,9 @@ struct ProgressStatus {
 
 // The widget operations an action may ask for. Each call is one step on the
 // UI thread and returns once it has been carried out; after the window has
-// closed every call throws. All text is UTF-8.
+// closed every call throws. All text is UTF-8. `more_follow` says that the
+// action appends again right after this call, with no request in between
+// (the next row of the same page).
 class WidgetOps {
  public:
   virtual ~WidgetOps() = default;
@@ -48,12 +50,12 @@ class WidgetOps {
 
   // Results table.
   virtual void clear_list() = 0;
-  virtual void append_row(const ResultRow& row) = 0;
+  virtual void append_row(const ResultRow& row, bool more_follow) = 0;
   virtual std::vector<ResultRow> selected_rows() = 0;
 
   // Both track lists, each call as one operation so they stay aligned.
   virtual void clear_tracks() = 0;
-  virtual void append_track(const TrackEntry& track) = 0;
+  virtual void append_track(const TrackEntry& track, bool more_follow) = 0;
   virtual std::vector<SelectedTrack> selected_tracks() = 0;
 
   // Progress of this action; the window may drop updates that come too fast,

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -41,12 +43,17 @@ class LatestSlot {
 //
 // The operations travel in a queue of our own under a mutex; Qt only gets a
 // wake-up without data, so everything a worker hands over is ordered by that
-// mutex. Both sides sleep while they wait: over a network the next page is
-// 20 ms away, and a UI thread or worker that spun for the next operation,
-// even only within a page's rows, used more of the processor than the
-// wake-ups it saved (the 500-page album walk at 20 ms an answer took 1.36-1.41 s
-// of CPU with a 50 us spin on both sides, 0.92-1.00 s with none). The UI
-// thread returns to its events at least every few milliseconds.
+// mutex. Both sides sleep while they wait for the network, the disk or each
+// other, with one exception: within a burst, when a worker says more follow
+// (the next row of the same page is microseconds away), and only while the
+// other side is known to be on a processor. A worker looks for its result
+// for a moment while the UI thread is serving; the UI thread looks for the
+// next operation for a moment while that worker is looking for its result,
+// and otherwise waits for it on a condition, briefly, rather than going back
+// to its event loop. A spin therefore never waits for a thread to be woken,
+// and over a network each page's rows run like one burst instead of one
+// pair of wake-ups per row. The UI thread returns to its events at least
+// every few milliseconds.
 class UiHandoff : public QObject {
   Q_OBJECT
 
@@ -68,13 +75,20 @@ class UiHandoff : public QObject {
   std::size_t waiting() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
+  // `more_follow`: the worker hands over its next operation as soon as this
+  // one returns, with no request or file in between. `spin_pays`, when
+  // given, is the worker's own record of whether looking for results pays
+  // within its current burst: a look that came up empty clears it, and the
+  // worker sleeps from then on until it sets it again.
   template <class Operation>
-  auto call(Operation operation) -> std::invoke_result_t<Operation&> {
+  auto call(Operation operation, bool more_follow = false, bool* spin_pays = nullptr)
+      -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
     std::optional<Stored> value;
     std::exception_ptr failure;
-    bool done = false;  // under the mutex
+    std::atomic<bool> done{false};
+    bool parked = false;  // under the mutex: the worker sleeps until `done`
     // Runs on the UI thread with the mutex released; the worker is still
     // waiting then, so its locals are alive.
     auto job = [&] {
@@ -89,8 +103,8 @@ class UiHandoff : public QObject {
         failure = std::current_exception();
       }
     };
-    enqueue(Job{std::function<void()>(std::ref(job)), &done});
-    wait_for(&done);
+    enqueue(Job{std::function<void()>(std::ref(job)), &done, &parked, more_follow});
+    wait_for(&done, &parked, spin_pays);
     if (failure) {
       std::rethrow_exception(failure);
     }
@@ -105,7 +119,9 @@ class UiHandoff : public QObject {
  private:
   struct Job {
     std::function<void()> run;
-    bool* done = nullptr;  // null for a posted operation
+    std::atomic<bool>* done = nullptr;  // null for a posted operation
+    bool* parked = nullptr;
+    bool more_follow = false;
   };
 
   void enqueue(Job job);
@@ -113,15 +129,24 @@ class UiHandoff : public QObject {
   bool push_locked(Job job);
   void wake();
   void run_latest(const std::shared_ptr<LatestSlot>& slot);
-  void wait_for(const bool* done);
+  void wait_for(const std::atomic<bool>* done, bool* parked, bool* spin_pays);
 
   mutable std::mutex mutex_;
   std::condition_variable finished_;
+  // Within a burst the UI thread waits here for the next operation.
+  std::condition_variable next_queued_;
+  bool burst_waiting_ = false;
   std::deque<Job> queue_;
-  bool closed_ = false;
+  // The queue's length and the close, also read without the mutex while spinning.
+  std::atomic<std::size_t> queued_{0};
+  std::atomic<bool> closed_{false};
+  // The UI thread is inside a drain: awake, or about to be woken by the next operation.
+  std::atomic<bool> serving_{false};
   std::size_t waiting_ = 0;
   // A drain is on its way or running, and takes every job queued until it ends.
   bool wake_posted_ = false;
+  // On a single processor, a thread that spins only keeps the one it waits for from running.
+  const bool several_cores_ = std::thread::hardware_concurrency() > 1;
 };
 
 }  // namespace quorvane

@@ -33,8 +33,9 @@ void WindowOps::clear_list() {
   handoff_.call([w = &window_] { w->clear_list(); });
 }
 
-void WindowOps::append_row(const ResultRow& row) {
-  handoff_.call([w = &window_, row] { w->append_row(row); });
+void WindowOps::append_row(const ResultRow& row, bool more_follow) {
+  handoff_.call([w = &window_, row] { w->append_row(row); }, more_follow, &burst_spin_pays_);
+  if (!more_follow) burst_spin_pays_ = true;  // the next page is a new burst
 }
 
 std::vector<ResultRow> WindowOps::selected_rows() {
@@ -45,8 +46,9 @@ void WindowOps::clear_tracks() {
   handoff_.call([w = &window_] { w->clear_tracks(); });
 }
 
-void WindowOps::append_track(const TrackEntry& track) {
-  handoff_.call([w = &window_, track] { w->append_track(track); });
+void WindowOps::append_track(const TrackEntry& track, bool more_follow) {
+  handoff_.call([w = &window_, track] { w->append_track(track); }, more_follow, &burst_spin_pays_);
+  if (!more_follow) burst_spin_pays_ = true;  // the next page is a new burst
 }
 
 std::vector<SelectedTrack> WindowOps::selected_tracks() {

@@ -23,10 +23,10 @@ class WindowOps : public WidgetOps {
   std::string entry2_text() override;
   std::string entry3_text() override;
   void clear_list() override;
-  void append_row(const ResultRow& row) override;
+  void append_row(const ResultRow& row, bool more_follow) override;
   std::vector<ResultRow> selected_rows() override;
   void clear_tracks() override;
-  void append_track(const TrackEntry& track) override;
+  void append_track(const TrackEntry& track, bool more_follow) override;
   std::vector<SelectedTrack> selected_tracks() override;
   void set_progress(double done, double total) override;
   void set_status(const ProgressStatus& status) override;
@@ -39,6 +39,8 @@ class WindowOps : public WidgetOps {
   int action_;
   std::chrono::steady_clock::time_point last_progress_{};
   std::chrono::steady_clock::time_point last_detail_{};
+  // Whether looking for results pays within the page being appended.
+  bool burst_spin_pays_ = true;
   // The newest value dropped for coming too soon after the one before.
   std::optional<std::pair<double, double>> held_progress_;
   std::shared_ptr<LatestSlot> progress_ = std::make_shared<LatestSlot>();

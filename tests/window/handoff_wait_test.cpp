@@ -33,7 +33,7 @@ struct Spent {
 
 // A worker hands over `count` operations, each followed by a wait of 2 ms
 // for "the next page"; the UI thread runs its event loop meanwhile.
-Spent spent_for(int count) {
+Spent spent_for(bool more_follow, int count) {
   UiHandoff handoff;
   QEventLoop loop;
   Spent spent;
@@ -41,7 +41,7 @@ Spent spent_for(int count) {
   std::jthread worker([&] {
     const auto before = thread_cpu();
     for (int i = 0; i < count; ++i) {
-      handoff.call([&] { ++spent.operations; });
+      handoff.call([&] { ++spent.operations; }, more_follow);
       std::this_thread::sleep_for(2ms);
     }
     spent.worker = thread_cpu() - before;
@@ -55,12 +55,17 @@ Spent spent_for(int count) {
 }
 
 TEST(HandoffWait, NeitherSideSpinsAcrossAWait) {
+  // A worker that says nothing follows: no spin at all. One that wrongly
+  // says more follow costs a brief spin per operation, never the whole wait.
   // 100 operations: lingering 2 ms after each would use 200 ms; a build
   // under ThreadSanitizer takes up to half of that for the operations alone.
-  const Spent spent = spent_for(100);
-  EXPECT_EQ(spent.operations, 100);
-  EXPECT_LT(spent.ui, 100ms) << spent.ui.count() << " us on the UI thread";
-  EXPECT_LT(spent.worker, 100ms) << spent.worker.count() << " us on the worker";
+  for (const bool more_follow : {false, true}) {
+    SCOPED_TRACE(more_follow ? "said more follow" : "said nothing follows");
+    const Spent spent = spent_for(more_follow, 100);
+    EXPECT_EQ(spent.operations, 100);
+    EXPECT_LT(spent.ui, 100ms) << spent.ui.count() << " us on the UI thread";
+    EXPECT_LT(spent.worker, 100ms) << spent.worker.count() << " us on the worker";
+  }
 }
 
 }  // namespace
