@@ -20,7 +20,10 @@ using namespace std::chrono_literals;
 // long the UI thread looks for the worker's next operation, and a worker for
 // its result, before either sleeps. The next row of a page is a JSON element
 // away, a few microseconds, while each sleep costs a system call and a
-// wake-up on both sides.
+// wake-up on both sides: the 500-page album walk took 0.28-0.30 s of CPU on
+// loopback with these looks against 0.46-0.56 s with none, and about the
+// same over a network (0.73-0.79 s against 0.67-0.76 s), where each page
+// starts with both threads asleep and the first empty look ends them.
 constexpr auto kBurstSpin = 50us;
 // How long the UI thread waits for a worker's next operation that it was
 // told follows, when that worker sleeps and must first be woken.
