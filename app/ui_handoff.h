@@ -45,15 +45,15 @@ class LatestSlot {
 // wake-up without data, so everything a worker hands over is ordered by that
 // mutex. Both sides sleep while they wait for the network, the disk or each
 // other, with one exception: within a burst, when a worker says more follow
-// (the next row of the same page is microseconds away), and only while the
-// other side is known to be on a processor. A worker looks for its result
-// for a moment while the UI thread is serving; the UI thread looks for the
-// next operation for a moment while that worker is looking for its result,
-// and otherwise waits for it on a condition, briefly, rather than going back
-// to its event loop. A spin therefore never waits for a thread to be woken,
-// and over a network each page's rows run like one burst instead of one
-// pair of wake-ups per row. The UI thread returns to its events at least
-// every few milliseconds.
+// (the next row of the same page is microseconds away). A worker looks for
+// its result for a moment while the UI thread is serving; the UI thread
+// looks for the next operation for a moment only while that worker was
+// looking for its result, not sleeping, and otherwise waits for it on a
+// condition, briefly, rather than going back to its event loop. A worker
+// whose look came up empty (the UI thread was still being woken) sleeps for
+// the rest of its burst, so where wake-ups are slow, as over a network where
+// every page starts with both threads asleep, a page costs one empty look.
+// The UI thread returns to its events at least every few milliseconds.
 class UiHandoff : public QObject {
   Q_OBJECT
 
