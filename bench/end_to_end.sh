@@ -53,7 +53,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUIL
   -DQUORVANE_WEB_BASE="https://127.0.0.1:$web_port" \
   -DQUORVANE_MOBILE_API_BASE="http://127.0.0.1:$mobile_port" \
   -DQUORVANE_CA_BUNDLE="$work/ca.pem" >/dev/null
-cmake --build "$build" --target quorvane-downloader platform_server plain_window x_probe e2e_report >/dev/null
+cmake --build "$build" --target quorvane-downloader platform_server plain_window x_probe x_close e2e_report >/dev/null
 # E2E_PROGRAM runs another build of the program against the same bench, to
 # compare two builds run by run (it must use the same bases and CA file).
 program=${E2E_PROGRAM:-$build/app/quorvane-downloader}
@@ -282,7 +282,7 @@ run_once() {
   # Closed like a user closes it; the time until the process has gone.
   local closed_at
   closed_at=$(date +%s%N)
-  "$bin/x_probe" close "$window"
+  "$bin/x_close" "$window"
   local line state=
   for _ in $(seq 1000); do
     read -r line 2>/dev/null <"/proc/$program_pid/stat" || break

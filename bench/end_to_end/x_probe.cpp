@@ -9,9 +9,6 @@
 //     Pings the window's UI thread (_NET_WM_PING, which the toolkit answers
 //     from its event loop) every 2 ms until SIGTERM, then prints
 //     "LONGEST_MS MEDIAN_MS PINGS".
-//   x_probe close WINDOW_ID
-//     Asks the window to close as a window manager's close button does
-//     (WM_DELETE_WINDOW) and returns.
 //   x_probe memory-files PID
 //     Until SIGTERM, looks every 5 ms at the memory files the process
 //     holds open (an older build held a large body in one, outside its
@@ -235,20 +232,6 @@ int startup(char** command) {
   return status;
 }
 
-int close_window(Window window) {
-  DisplayPtr display = open_display();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display.get(), window, False, NoEventMask, &event);
-  XSync(display.get(), False);
-  return 0;
-}
-
 }  // namespace
 
 int memory_files(const std::string& pid) {
@@ -273,15 +256,12 @@ int main(int argc, char* argv[]) {
     if (mode == "startup" && argc > 3 && std::string(argv[2]) == "--") {
       return startup(argv + 3);
     }
-    if (mode == "close" && argc == 3) {
-      return close_window(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
-    }
     if (mode == "memory-files" && argc == 3) {
       return memory_files(argv[2]);
     }
     std::fprintf(stderr,
                  "usage: x_probe startup -- PROGRAM [ARGS...] | x_probe stall WINDOW_ID | "
-                 "x_probe close WINDOW_ID | x_probe memory-files PID\n");
+                 "x_probe memory-files PID\n");
     return 2;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "x_probe: %s\n", failure.what());
