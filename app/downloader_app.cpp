@@ -1,6 +1,5 @@
 #include "app/downloader_app.h"
 
-
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -8,8 +7,8 @@
 #include "actions/action_errors.h"
 #include "actions/download.h"
 #include "actions/download_folder.h"
-#include "actions/search.h"
 #include "actions/progress_texts.h"
+#include "actions/search.h"
 #include "actions/track_listing.h"
 #include "app/folder_chooser.h"
 #include "app/window_ops.h"
