@@ -2,6 +2,8 @@
 
 #include <QProgressBar>
 
+#include "app/bar_accessibility.h"
+
 namespace quorvane {
 namespace {
 
@@ -35,13 +37,14 @@ QString progress_look_sheet(ProgressState state) {
 }
 
 void show_progress_look(QProgressBar& bar, const ProgressStatus& status) {
-  if (status.text.empty()) {
+  const QString text = QString::fromUtf8(status.text.data(), static_cast<qsizetype>(status.text.size()));
+  if (text.isEmpty()) {
     bar.setFormat(QStringLiteral("%p%"));
   } else {
     // The bar reads "%p", "%v" and "%m" in its format as numbers.
-    QString text = QString::fromUtf8(status.text.data(), static_cast<qsizetype>(status.text.size()));
-    bar.setFormat(text.replace(QLatin1Char('%'), QChar(0xFF05)));
+    bar.setFormat(QString(text).replace(QLatin1Char('%'), QChar(0xFF05)));
   }
+  publish_bar_text(bar, text);
   const QString look = progress_look_sheet(status.state);
   if (bar.styleSheet() != look) {
     bar.setStyleSheet(look);
