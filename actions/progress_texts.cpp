@@ -93,10 +93,13 @@ std::string retry_text(const std::string& step, const RetryNotice& notice) {
   if (notice.phase == RetryNotice::Phase::retrying) {
     return step + "：" + retry;
   }
+  const std::string lead = step + "：" + retry_reason(notice.cause, notice.status) + "，";
+  if (notice.wait <= std::chrono::milliseconds::zero()) {
+    return lead + "立即" + retry;
+  }
   // Whole seconds, rounded, but a short wait never reads "0秒".
   const auto seconds = std::llround(static_cast<double>(notice.wait.count()) / 1000.0);
-  return step + "：" + retry_reason(notice.cause, notice.status) + "，" +
-         std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
+  return lead + std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
 }
 
 std::string failure_text(const std::string& step, const std::exception_ptr& failure) {
@@ -109,6 +112,7 @@ std::string retry_reason(RetryCause cause, long status) {
     case RetryCause::connection_broken: return "连接中断";
     case RetryCause::timed_out: return "连接超时";
     case RetryCause::server_status: return status_reason(status);
+    case RetryCause::resume_refused: return "无法续传";
   }
   return "连接失败";
 }

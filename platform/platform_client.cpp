@@ -23,8 +23,8 @@ nlohmann::json parse_answer(const HttpResponse& response, const std::string& url
 
 }  // namespace
 
-PlatformClient::PlatformClient(HttpSession& session, Endpoints endpoints)
-    : calls_(session), endpoints_(std::move(endpoints)) {}
+PlatformClient::PlatformClient(HttpSession& session, Endpoints endpoints, RetryPolicy retry)
+    : calls_(session, std::move(retry)), endpoints_(std::move(endpoints)) {}
 
 void PlatformClient::on_retry(RetryObserver observer) { calls_.on_retry(std::move(observer)); }
 
