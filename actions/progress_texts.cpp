@@ -5,6 +5,8 @@
 #include <new>
 
 #include "actions/action_errors.h"
+#include "files/file_error.h"
+#include "platform/answer_error.h"
 #include "platform/status_error.h"
 
 namespace quorvane {
@@ -124,8 +126,10 @@ std::string failure_reason(const std::exception_ptr& failure) {
     return status_reason(error.status());
   } catch (const HttpError& error) {
     return http_reason(error);
-  } catch (const FileWriteError& error) {
+  } catch (const FileError& error) {
     return file_reason(error.problem());
+  } catch (const AnswerError&) {
+    return "平台回答有误";
   } catch (const InputError& error) {
     return error.reason();
   } catch (const StartError& error) {
@@ -133,8 +137,9 @@ std::string failure_reason(const std::exception_ptr& failure) {
   } catch (const std::bad_alloc&) {
     return "内存不足";
   } catch (...) {
-    // Every other failure of an action is an answer without what we need.
-    return "平台回答有误";
+    // Every failure of the platform, the network and this machine has its
+    // type above: anything else is a fault of the program itself.
+    return "程序内部错误";
   }
 }
 

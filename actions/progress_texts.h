@@ -33,7 +33,8 @@ std::string retry_text(const std::string& step, const RetryNotice& notice);
 // "<step> 失败：<reason>".
 std::string failure_text(const std::string& step, const std::exception_ptr& failure);
 
-// A short plain reason: "连接失败", "服务器错误 503", "无法写入文件"...
+// A short plain reason: "连接失败", "服务器错误 503", "无法写入文件", and
+// "程序内部错误" for a fault of the program itself.
 std::string retry_reason(RetryCause cause, long status);
 std::string failure_reason(const std::exception_ptr& failure);
 

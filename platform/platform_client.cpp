@@ -1,5 +1,6 @@
 #include "platform/platform_client.h"
 
+#include "platform/answer_error.h"
 #include "platform/headers.h"
 #include "platform/json_answer.h"
 #include "platform/platform_urls.h"
@@ -13,7 +14,7 @@ namespace {
 nlohmann::json parse_answer(const HttpResponse& response, const std::string& url) {
   try {
     return parse_json_answer(response, url);
-  } catch (const std::runtime_error& error) {
+  } catch (const AnswerError& error) {
     if (response.status >= 400) {
       throw HttpStatusError(response.status, error.what());
     }
