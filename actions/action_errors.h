@@ -3,21 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "files/file_error.h"
-
 namespace quorvane {
-
-// A track could not be written into the download folder, and why, where the
-// system said.
-class FileWriteError : public std::runtime_error {
- public:
-  explicit FileWriteError(const std::string& what, FileProblem problem = FileProblem::other)
-      : std::runtime_error(what), problem_(problem) {}
-  FileProblem problem() const { return problem_; }
-
- private:
-  FileProblem problem_;
-};
 
 // What the user gave leaves the action nothing to do; `reason` says so in
 // the window's words.

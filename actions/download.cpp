@@ -1,9 +1,7 @@
 #include "actions/download.h"
 
 #include <algorithm>
-#include <stdexcept>
 
-#include "actions/action_errors.h"
 #include "actions/download_folder.h"
 #include "actions/progress_texts.h"
 #include "files/atomic_file.h"
@@ -20,18 +18,6 @@ std::filesystem::path download_folder(ActionContext& context) {
   return download_folder_from_text(context.ui.entry3_text(), context.working_folder, user_home_folder());
 }
 
-// The bar names a failed write apart from a failed fetch.
-template <class Write>
-void writing(Write write) {
-  try {
-    write();
-  } catch (const FileError& error) {
-    throw FileWriteError(error.what(), error.problem());
-  } catch (const std::runtime_error& error) {
-    throw FileWriteError(error.what());
-  }
-}
-
 }  // namespace
 
 void download(ActionContext& context) {
@@ -44,7 +30,7 @@ void download(ActionContext& context) {
     context.report.done(nothing_selected_text());
     return;
   }
-  writing([&] { ensure_folder(folder); });
+  ensure_folder(folder);
 
   RunFileNames names;
   const auto total = static_cast<double>(tasks.size());
@@ -69,9 +55,7 @@ void download(ActionContext& context) {
                                               std::to_string(audio.status) + " with " +
                                               std::to_string(audio.body.size()) + " bytes: no track");
     }
-    writing([&] {
-      write_file_atomically(folder / path_from_utf8(name), audio.body);
-    });
+    write_file_atomically(folder / path_from_utf8(name), audio.body);
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);
   }

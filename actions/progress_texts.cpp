@@ -5,6 +5,8 @@
 #include <new>
 
 #include "actions/action_errors.h"
+#include "files/file_error.h"
+#include "platform/answer_error.h"
 #include "platform/status_error.h"
 
 namespace quorvane {
@@ -93,10 +95,13 @@ std::string retry_text(const std::string& step, const RetryNotice& notice) {
   if (notice.phase == RetryNotice::Phase::retrying) {
     return step + "：" + retry;
   }
+  const std::string lead = step + "：" + retry_reason(notice.cause, notice.status) + "，";
+  if (notice.wait <= std::chrono::milliseconds::zero()) {
+    return lead + "立即" + retry;
+  }
   // Whole seconds, rounded, but a short wait never reads "0秒".
   const auto seconds = std::llround(static_cast<double>(notice.wait.count()) / 1000.0);
-  return step + "：" + retry_reason(notice.cause, notice.status) + "，" +
-         std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
+  return lead + std::to_string(std::max(seconds, 1LL)) + "秒后" + retry;
 }
 
 std::string failure_text(const std::string& step, const std::exception_ptr& failure) {
@@ -109,6 +114,7 @@ std::string retry_reason(RetryCause cause, long status) {
     case RetryCause::connection_broken: return "连接中断";
     case RetryCause::timed_out: return "连接超时";
     case RetryCause::server_status: return status_reason(status);
+    case RetryCause::resume_refused: return "无法续传";
   }
   return "连接失败";
 }
@@ -120,8 +126,10 @@ std::string failure_reason(const std::exception_ptr& failure) {
     return status_reason(error.status());
   } catch (const HttpError& error) {
     return http_reason(error);
-  } catch (const FileWriteError& error) {
+  } catch (const FileError& error) {
     return file_reason(error.problem());
+  } catch (const AnswerError&) {
+    return "平台回答有误";
   } catch (const InputError& error) {
     return error.reason();
   } catch (const StartError& error) {
@@ -129,8 +137,9 @@ std::string failure_reason(const std::exception_ptr& failure) {
   } catch (const std::bad_alloc&) {
     return "内存不足";
   } catch (...) {
-    // Every other failure of an action is an answer without what we need.
-    return "平台回答有误";
+    // Every failure of the platform, the network and this machine has its
+    // type above: anything else is a fault of the program itself.
+    return "程序内部错误";
   }
 }
 

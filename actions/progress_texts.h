@@ -27,12 +27,14 @@ std::string nothing_selected_text();
 // What the bar shows while `others` more actions run beside the one it shows.
 std::string others_running_text(const std::string& text, std::size_t others);
 
-// "<step>：连接中断，2秒后第1次重试", and "<step>：第1次重试" once it runs.
+// "<step>：连接中断，2秒后第1次重试" ("<step>：无法续传，立即第2次重试" when it
+// does not wait), and "<step>：第1次重试" once it runs.
 std::string retry_text(const std::string& step, const RetryNotice& notice);
 // "<step> 失败：<reason>".
 std::string failure_text(const std::string& step, const std::exception_ptr& failure);
 
-// A short plain reason: "连接失败", "服务器错误 503", "无法写入文件"...
+// A short plain reason: "连接失败", "服务器错误 503", "无法写入文件", and
+// "程序内部错误" for a fault of the program itself.
 std::string retry_reason(RetryCause cause, long status);
 std::string failure_reason(const std::exception_ptr& failure);
 

@@ -2,6 +2,7 @@
 
 #include "platform/endpoints.h"
 #include "platform/http_session.h"
+#include "platform/retry_policy.h"
 
 namespace quorvane {
 
@@ -10,6 +11,7 @@ namespace quorvane {
 struct AppConfig {
   Endpoints endpoints;
   HttpOptions http;
+  RetryPolicy retry;
 };
 
 }  // namespace quorvane

@@ -87,7 +87,7 @@ void DownloaderApp::run_action(Action action, WindowOps& ui, std::stop_token sto
   bool told = false;
   try {
     HttpSession session = setting_up([&] { return HttpSession(config_.http, stop); }, "无法建立网络会话");
-    PlatformClient platform(session, config_.endpoints);
+    PlatformClient platform(session, config_.endpoints, config_.retry);
     const std::filesystem::path working_folder =
         setting_up([] { return std::filesystem::current_path(); }, "无法读取工作目录");
     ActionContext context{ui, platform, working_folder};

@@ -77,7 +77,7 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     cleanup.mark_renamed();
     return;
   }
-  throw std::runtime_error("no free temporary file name beside " + path_to_utf8(target));
+  throw FileError("no free temporary file name beside " + path_to_utf8(target), FileProblem::other);
 }
 
 void make_folders(const std::filesystem::path& folder) {
@@ -104,7 +104,7 @@ void make_folders(const std::filesystem::path& folder) {
 }  // namespace
 
 void ensure_folder(const std::filesystem::path& folder) {
-  if (folder.empty()) throw std::runtime_error("the download folder is not set");
+  if (folder.empty()) throw FileError("the download folder is not set", FileProblem::other);
   try {
     make_folders(folder);
   } catch (const std::exception& error) {
@@ -116,10 +116,11 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
   const std::string target_text = path_to_utf8(target);
   const std::string file_name = path_to_utf8(target.filename());
   if (file_name.empty() || file_name == "." || file_name == "..") {
-    throw std::runtime_error("cannot write " + target_text + ": it names no file");
+    throw FileError("cannot write " + target_text + ": it names no file", FileProblem::other);
   }
   if (is_reserved_device_name(file_name)) {
-    throw std::runtime_error("cannot write " + target_text + ": " + file_name + " is a Windows device name");
+    throw FileError("cannot write " + target_text + ": " + file_name + " is a Windows device name",
+                    FileProblem::other);
   }
   try {
     write_through_part_file(target, file_name, bytes);

@@ -7,16 +7,16 @@
 
 namespace quorvane {
 
-// Creates the folder and its parents when missing; throws std::runtime_error
-// (a FileError, files/file_error.h, when the system said why) naming the
-// folder when it cannot, or when the path is not a folder.
+// Creates the folder and its parents when missing; throws FileError
+// (files/file_error.h) naming the folder when it cannot, or when the path is
+// not a folder.
 void ensure_folder(const std::filesystem::path& folder);
 
 // Writes bytes as folder/name: first into a temporary file in the same folder,
 // then renamed over the final name only once complete and closed. On any
 // failure the temporary file is removed, an existing file of that name is left
-// exactly as it was, and std::runtime_error (FileError when the system said
-// why; std::bad_alloc as it came) naming the path is thrown. An
+// exactly as it was, and FileError naming the path is thrown (std::bad_alloc
+// as it came). An
 // existing file is replaced. A name Windows reserves for a device is refused
 // on every system, so the same download never behaves differently there.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);

@@ -2,11 +2,10 @@
 
 #ifdef _WIN32
 
+#include "files/file_error.h"
 #include "files/file_names.h"
 
 #include <windows.h>
-
-#include <stdexcept>
 
 namespace quorvane::windows {
 
@@ -18,8 +17,8 @@ std::wstring extended_length_path(const std::filesystem::path& path) {
   for (;;) {
     const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) {
-      throw std::runtime_error("cannot make an absolute path of " + path_to_utf8(path) + ": " +
-                               error_text(GetLastError()));
+      throw FileError("cannot make an absolute path of " + path_to_utf8(path) + ": " + error_text(GetLastError()),
+                      FileProblem::other);
     }
     if (length < full.size()) {
       full.resize(length);
@@ -27,7 +26,7 @@ std::wstring extended_length_path(const std::filesystem::path& path) {
     }
     full.resize(length);  // too small: length is the size needed, terminator included
   }
-  if (full.starts_with(L"\\\\.\\")) throw std::runtime_error(path_to_utf8(path) + " names a device, not a file");
+  if (full.starts_with(L"\\\\.\\")) throw FileError(path_to_utf8(path) + " names a device, not a file", FileProblem::other);
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

@@ -35,7 +35,12 @@ void append_body(std::string& body, std::string_view chunk, std::int64_t announc
   check_body_limit(body.size(), chunk.size(), announced, max_body, url);
   const std::size_t room = body_room(body.size(), body.capacity(), chunk.size(), announced, max_body);
   if (room > body.capacity()) {
-    body.reserve(room);
+    // reserve() on a string may round up to twice its capacity, past the
+    // limit and the step: a new buffer gets exactly the room.
+    std::string grown;
+    grown.reserve(room);
+    grown.append(body);
+    body.swap(grown);
   }
   body.append(chunk);
 }

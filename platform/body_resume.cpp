@@ -44,38 +44,38 @@ std::optional<ByteRange> parse_content_range(std::string_view text) {
 
 }  // namespace
 
-std::optional<ResumePoint> resume_point_of(const HttpResponse& broken) {
+std::optional<ResumeState> resume_state_of(const HttpResponse& broken) {
   const auto received = static_cast<std::int64_t>(broken.body.size());
   if (broken.status != 200 || broken.content_length <= 0 || received == 0 ||
       received >= broken.content_length || !plain_encoding(broken.content_encoding)) {
     return std::nullopt;
   }
   if (!broken.etag.empty() && !broken.etag.starts_with("W/")) {
-    return ResumePoint{broken.etag, true, broken.content_length};
+    return ResumeState{received, broken.etag, true, broken.content_length};
   }
   if (!broken.last_modified.empty()) {
-    return ResumePoint{broken.last_modified, false, broken.content_length};
+    return ResumeState{received, broken.last_modified, false, broken.content_length};
   }
   return std::nullopt;
 }
 
-Headers resume_headers(Headers headers, const ResumePoint& point, std::int64_t offset) {
-  headers.emplace_back("Range", "bytes=" + std::to_string(offset) + "-");
-  headers.emplace_back("If-Range", point.validator);
+Headers resume_headers(Headers headers, const ResumeState& state) {
+  headers.emplace_back("Range", "bytes=" + std::to_string(state.offset) + "-");
+  headers.emplace_back("If-Range", state.validator);
   return headers;
 }
 
-bool continues_body(const HttpResponse& head, const ResumePoint& point, std::int64_t offset) {
+bool continues_body(const HttpResponse& head, const ResumeState& state) {
   if (head.status != 206 || !plain_encoding(head.content_encoding)) {
     return false;
   }
-  if (point.by_etag && !head.etag.empty() && head.etag != point.validator) {
+  if (state.by_etag && !head.etag.empty() && head.etag != state.validator) {
     return false;
   }
   const std::optional<ByteRange> range = parse_content_range(head.content_range);
-  return range && range->first == offset && range->last == point.complete_length - 1 &&
-         range->complete == point.complete_length &&
-         (head.content_length < 0 || head.content_length == point.complete_length - offset);
+  return range && range->first == state.offset && range->last == state.complete_length - 1 &&
+         range->complete == state.complete_length &&
+         (head.content_length < 0 || head.content_length == state.complete_length - state.offset);
 }
 
 }  // namespace quorvane

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/headers.h"
-#include "platform/retry_policy.h"
 
 namespace quorvane {
 
@@ -33,8 +32,6 @@ struct HttpOptions {
   // An answer that delivers less than one byte a second for this long has stalled.
   std::chrono::seconds low_speed_time{std::chrono::seconds(30)};
   long max_redirects = 10;
-  // How failures that may pass are tried again (platform/retrying_get.h).
-  RetryPolicy retry;
   // A search or track page is a few KiB.
   TransferLimits json_page{std::size_t{8} << 20, std::chrono::minutes(2)};
   // A track is held whole in memory; hours of audio stay far below this.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
+#include "platform/answer_error.h"
 #include "platform/charset.h"
 #include "platform/json_document.h"
 
@@ -13,17 +13,17 @@ nlohmann::json parse_json_answer(const HttpResponse& response, const std::string
   try {
     return parse_json_document(decode_to_utf8(response.body, response.content_type));
   } catch (const JsonTextError& error) {
-    throw std::runtime_error("answer of " + url + " is not JSON: " + error.what());
+    throw AnswerError("answer of " + url + " is not JSON: " + error.what());
   }
 }
 
 const nlohmann::json& member(const nlohmann::json& object, const char* key) {
   if (!object.is_object()) {
-    throw std::runtime_error(std::string("no object holding \"") + key + "\"");
+    throw AnswerError(std::string("no object holding \"") + key + "\"");
   }
   const auto found = object.find(key);
   if (found == object.end()) {
-    throw std::runtime_error(std::string("missing key \"") + key + "\"");
+    throw AnswerError(std::string("missing key \"") + key + "\"");
   }
   return *found;
 }
@@ -31,7 +31,7 @@ const nlohmann::json& member(const nlohmann::json& object, const char* key) {
 const nlohmann::json& array_member(const nlohmann::json& object, const char* key) {
   const nlohmann::json& value = member(object, key);
   if (!value.is_array()) {
-    throw std::runtime_error(std::string("\"") + key + "\" is not an array");
+    throw AnswerError(std::string("\"") + key + "\" is not an array");
   }
   return value;
 }
@@ -48,7 +48,7 @@ std::int64_t page_count(const nlohmann::json& value, const char* key) {
   if (is_big_integer(value)) {
     return big_integer_digits(value).front() == '-' ? limits::min() : limits::max();
   }
-  throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + value.dump());
+  throw AnswerError(std::string("\"") + key + "\" is not an integer: " + value.dump());
 }
 
 }  // namespace quorvane

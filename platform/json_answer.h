@@ -7,8 +7,9 @@
 namespace quorvane {
 
 // Decodes an answer by its declared charset and parses it whole as JSON.
-// Throws when the body is not one JSON document or nests too deep for the
-// program to handle (platform/json_document.h).
+// Throws AnswerError (platform/answer_error.h), as the functions below do,
+// when the body is not one JSON document or nests too deep for the program
+// to handle (platform/json_document.h).
 nlohmann::json parse_json_answer(const HttpResponse& response, const std::string& url);
 
 // The member `key` of an object; throws naming the key when it is missing.

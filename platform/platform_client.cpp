@@ -1,5 +1,6 @@
 #include "platform/platform_client.h"
 
+#include "platform/answer_error.h"
 #include "platform/headers.h"
 #include "platform/json_answer.h"
 #include "platform/platform_urls.h"
@@ -13,7 +14,7 @@ namespace {
 nlohmann::json parse_answer(const HttpResponse& response, const std::string& url) {
   try {
     return parse_json_answer(response, url);
-  } catch (const std::runtime_error& error) {
+  } catch (const AnswerError& error) {
     if (response.status >= 400) {
       throw HttpStatusError(response.status, error.what());
     }
@@ -23,8 +24,8 @@ nlohmann::json parse_answer(const HttpResponse& response, const std::string& url
 
 }  // namespace
 
-PlatformClient::PlatformClient(HttpSession& session, Endpoints endpoints)
-    : calls_(session), endpoints_(std::move(endpoints)) {}
+PlatformClient::PlatformClient(HttpSession& session, Endpoints endpoints, RetryPolicy retry)
+    : calls_(session, std::move(retry)), endpoints_(std::move(endpoints)) {}
 
 void PlatformClient::on_retry(RetryObserver observer) { calls_.on_retry(std::move(observer)); }
 

@@ -14,10 +14,11 @@
 namespace quorvane {
 
 // The three calls to the audio platform, over one worker's session. Each
-// is tried again after failures that may pass (platform/retrying_get.h).
+// is tried again after failures that may pass, as `retry` says
+// (platform/retrying_get.h).
 class PlatformClient {
  public:
-  PlatformClient(HttpSession& session, Endpoints endpoints);
+  PlatformClient(HttpSession& session, Endpoints endpoints, RetryPolicy retry = {});
 
   // Told about every retry of any of the three calls.
   void on_retry(RetryObserver observer);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stop_token>
 #include <string>
 
+#include "platform/attempt_outcome.h"
 #include "platform/http_session.h"
+#include "platform/retry_policy.h"
 #include "platform/transient_failure.h"
 
 namespace quorvane {
@@ -22,13 +26,13 @@ struct RetryNotice {
 };
 using RetryObserver = std::function<void(const RetryNotice&)>;
 
-// GETs over one session that try again, after a wait, when a failure may
-// pass: the same request each time, so nothing of the callers' order
+// GETs over one session that try again, as `policy` says, when a failure
+// may pass: the same request each time, so nothing of the callers' order
 // changes. When the last attempt fails too, its failure stands: a transport
 // failure is thrown, an answer with an error status is returned as it came.
 class RetryingGet {
  public:
-  explicit RetryingGet(HttpSession& session);
+  explicit RetryingGet(HttpSession& session, RetryPolicy policy = {});
 
   void on_retry(RetryObserver observer);
 
@@ -44,12 +48,18 @@ class RetryingGet {
                              const ProgressFn& progress);
 
  private:
+  struct Failure {
+    HttpFailure kind;
+    std::exception_ptr error;
+  };
+
   HttpResponse run(const std::string& url, const Headers& headers, const TransferLimits& limits,
                    const ProgressFn& progress, bool resumable);
-  std::chrono::milliseconds scheduled_wait(int attempt);
-  std::chrono::milliseconds wait_for_answer(const HttpResponse& answer, int attempt);
-  void wait_before(int attempt, std::chrono::milliseconds wait, RetryCause cause, long status,
-                   const std::string& url);
+  std::optional<Failure> try_once(const std::string& url, const Headers& headers,
+                                  const TransferLimits& limits, const ProgressFn& progress,
+                                  const Attempt& attempt, HttpResponse& response);
+  WaitDraw draw();
+  void wait_before(RetryNotice notice, const std::string& url);
 
   HttpSession& session_;
   RetryPolicy policy_;

@@ -16,8 +16,8 @@ bool transient_status(long status) {
   }
 }
 
-std::optional<RetryCause> transient_cause(const HttpError& error) {
-  switch (error.kind()) {
+std::optional<RetryCause> transient_cause(HttpFailure failure) {
+  switch (failure) {
     case HttpFailure::connect:
       return RetryCause::connect_failed;
     case HttpFailure::broken:

@@ -111,7 +111,7 @@ Figures one_run(sim::FakePlatform& platform, std::atomic<std::size_t>& sent, con
     ui.selection = {{0, "resume", url}};
     Stopwatch clock;
     HttpSession session(http, std::stop_token{});
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});  // the product's retry policy
     std::chrono::milliseconds waited{0};
     client.on_retry([&](const RetryNotice& notice) {
       if (notice.phase == RetryNotice::Phase::waiting) waited += notice.wait;
@@ -156,7 +156,7 @@ int run(int runs) {
   std::atomic<std::size_t> sent{0};
   platform.set_handler(breaking_track(sent));
   TempFolder folder("quorvane-bench-resume-");
-  HttpOptions http;  // the product's retry policy
+  HttpOptions http;
   http.ca_bundle = platform.ca_file();
   std::printf("resume: %zu MiB track breaking at %zu MiB, mobile server %s\n", kTrackSize / kMiB,
               kBreakAt / kMiB, platform.mobile_api_base().c_str());

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,14 +56,58 @@ TEST(DownloadFolder, TildeWithoutAKnownHomeIsAnError) {
   EXPECT_EQ(download_folder_from_text("Music", "/work", fs::path()), fs::path("/work/Music"));
 }
 
-TEST(DownloadFolder, HomeComesFromTheEnvironment) {
+// The home folder's variable, set to `value` (unset for nullptr) while alive.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const char8_t* value) {
 #ifdef _WIN32
-  const char* home = std::getenv("USERPROFILE");
+    std::wstring old(32768, L'\0');
+    const DWORD length = GetEnvironmentVariableW(kName, old.data(), static_cast<DWORD>(old.size()));
+    if (length > 0 && length < old.size()) old_ = old.substr(0, length);
+    SetEnvironmentVariableW(kName, value ? fs::path(value).c_str() : nullptr);
 #else
-  const char* home = std::getenv("HOME");
+    if (const char* old = std::getenv(kName)) old_ = old;
+    if (value) {
+      ::setenv(kName, reinterpret_cast<const char*>(value), 1);
+    } else {
+      ::unsetenv(kName);
+    }
 #endif
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(user_home_folder(), fs::path(home));
+  }
+  ~ScopedHome() {
+#ifdef _WIN32
+    SetEnvironmentVariableW(kName, old_ ? old_->c_str() : nullptr);
+#else
+    if (old_) {
+      ::setenv(kName, old_->c_str(), 1);
+    } else {
+      ::unsetenv(kName);
+    }
+#endif
+  }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+#ifdef _WIN32
+  static constexpr const wchar_t* kName = L"USERPROFILE";
+  std::optional<std::wstring> old_;
+#else
+  static constexpr const char* kName = "HOME";
+  std::optional<std::string> old_;
+#endif
+};
+
+TEST(DownloadFolder, HomeComesFromTheEnvironment) {
+  {
+    const ScopedHome home(u8"/srv/\u7528\u6237 \u4e00");  // a profile folder in another script, with a blank
+    EXPECT_EQ(user_home_folder(), fs::path(u8"/srv/\u7528\u6237 \u4e00"));
+  }
+  {
+    const ScopedHome home(nullptr);
+    EXPECT_EQ(user_home_folder(), fs::path());
+    EXPECT_THROW(download_folder_from_text("~", "/work", user_home_folder()), std::runtime_error);
+  }
 }
 
 }  // namespace

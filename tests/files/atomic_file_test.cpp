@@ -1,5 +1,6 @@
 #include "files/atomic_file.h"
 
+#include "files/file_error.h"
 #include "files/file_names.h"
 #include "temp_folder.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,13 +26,14 @@ using test::put_file;
 using test::read_file;
 using Names = std::vector<std::string>;
 
-// Expects a std::runtime_error whose message names `path`.
+// Expects a FileError whose message names `path`: any other failure escapes
+// and fails the test.
 template <typename Action>
 void expect_error_naming(const fs::path& path, Action action) {
   try {
     action();
     ADD_FAILURE() << "no error for " << path_to_utf8(path);
-  } catch (const std::runtime_error& error) {
+  } catch (const FileError& error) {
     EXPECT_NE(std::string(error.what()).find(path_to_utf8(path)), std::string::npos) << error.what();
   }
 }
@@ -165,7 +166,7 @@ TEST_F(AtomicFile, EnsureFolderFailsForAFile) {
   expect_error_naming(folder() / "file", [&] { ensure_folder(folder() / "file"); });
   expect_error_naming(folder() / "file" / "sub", [&] { ensure_folder(folder() / "file" / "sub"); });
   EXPECT_EQ(read_file(folder() / "file"), "x");
-  EXPECT_THROW(ensure_folder(""), std::runtime_error);
+  EXPECT_THROW(ensure_folder(""), FileError);
 }
 
 }  // namespace

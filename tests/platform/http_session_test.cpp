@@ -239,9 +239,10 @@ TEST_F(HttpSessionTest, BodyPastTheCallsSizeLimitFails) {
 TEST_F(HttpSessionTest, JsonPagesHaveATotalTimeLimitAudioHasNone) {
   HttpOptions o = options();
   o.json_page.total_time = 1s;
-  o.retry.max_attempts = 1;  // a time-out may pass: here one attempt shows the limit
   HttpSession session(o, stop.get_token());
-  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  RetryPolicy once;
+  once.max_attempts = 1;  // a time-out may pass: here one attempt shows the limit
+  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()}, once);
   // Five bytes a second never trip the low-speed rule. The page takes a
   // minute: only the time limit ends it, whatever the machine's pace.
   sim::Reply page = text_reply(R"({"data": {"maxPageId": 1}})" + std::string(273, ' '));

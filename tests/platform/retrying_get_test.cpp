@@ -25,8 +25,18 @@ class RetryTest : public ::testing::Test {
     // Generous: a TLS handshake or an answer under ThreadSanitizer on a busy
     // machine can take seconds. Tests of the limits set their own.
     o.low_speed_time = 10s;
-    o.retry.waits = {1ms, 2ms, 4ms, 8ms};
     return o;
+  }
+
+  // The product's policy, without its seconds of waiting.
+  static RetryPolicy fast_retries() {
+    RetryPolicy policy;
+    policy.waits = {1ms, 2ms, 4ms, 8ms};
+    return policy;
+  }
+
+  PlatformClient client_of(HttpSession& session, RetryPolicy policy = fast_retries()) const {
+    return PlatformClient(session, {platform.web_base(), platform.mobile_api_base()}, std::move(policy));
   }
 
   std::string audio_url() const { return platform.mobile_api_base() + "/audio/big.mp3"; }
@@ -53,6 +63,21 @@ std::string random_bytes(std::size_t size) {
 std::optional<std::string> header_of(const sim::Request& request, const char* name) {
   const auto found = request.headers.find(name);
   return found == request.headers.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The causes of the retries announced, in order; each must come as a wait
+// and then the start of the same attempt.
+std::vector<RetryCause> announced(const std::vector<RetryNotice>& notices) {
+  std::vector<RetryCause> causes;
+  EXPECT_EQ(notices.size() % 2, 0u) << "a wait and a start per retry";
+  for (std::size_t i = 0; i + 1 < notices.size(); i += 2) {
+    EXPECT_EQ(notices[i].phase, RetryNotice::Phase::waiting);
+    EXPECT_EQ(notices[i + 1].phase, RetryNotice::Phase::retrying);
+    EXPECT_EQ(notices[i].attempt, static_cast<int>(causes.size()) + 2);
+    EXPECT_EQ(notices[i + 1].attempt, notices[i].attempt);
+    causes.push_back(notices[i].cause);
+  }
+  return causes;
 }
 
 sim::Reply status_reply(int status) {
@@ -97,7 +122,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
       return c.fault;
     });
     HttpSession session(options(), stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+    PlatformClient client = client_of(session);
     std::vector<RetryNotice> notices;
     client.on_retry([&](const RetryNotice& notice) { notices.push_back(notice); });
 
@@ -116,7 +141,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
       EXPECT_EQ(retry.target, sent[0].target);
       EXPECT_EQ(retry.headers, sent[0].headers) << "a retry is the same request";
     }
-    EXPECT_EQ(notices.size(), 2 * (sent.size() - 1)) << "a wait and a start per retry";
+    EXPECT_EQ(announced(notices).size(), sent.size() - 1) << "every request after the first was announced";
   }
 }
 
@@ -126,7 +151,7 @@ TEST_F(RetryTest, RetriedPagesKeepTheOrderOfTheWalk) {
     return std::nullopt;
   });
   HttpSession session(options(), stop.get_token());
-  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  PlatformClient client = client_of(session);
   for (int page = 1; page <= 3; ++page) client.album_track_page("20250002", page);
   std::vector<std::string> pages;
   for (const sim::Request& request : platform.requests()) pages.push_back(request.params.find("pageId")->second);
@@ -161,10 +186,10 @@ TEST_F(RetryTest, RetryAfterReplacesTheWaitUpToItsCap) {
       busy.headers = {{"Retry-After", value}};
       return busy;
     });
-    HttpOptions o = options();
-    o.retry.retry_after_cap = c.cap;
-    HttpSession session(o, stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+    HttpSession session(options(), stop.get_token());
+    RetryPolicy policy = fast_retries();
+    policy.retry_after_cap = c.cap;
+    PlatformClient client = client_of(session, policy);
     std::chrono::milliseconds announced{0};
     client.on_retry([&](const RetryNotice& notice) { announced = notice.wait; });
     const auto started = std::chrono::steady_clock::now();
@@ -198,7 +223,7 @@ TEST_F(RetryTest, StopEndsAWaitAtOnce) {
   std::promise<void> waiting;
   auto result = std::async(std::launch::async, [&] {
     HttpSession session(options(), stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+    PlatformClient client = client_of(session);
     client.on_retry([&](const RetryNotice& notice) {
       if (notice.phase == RetryNotice::Phase::waiting) waiting.set_value();
     });
@@ -224,7 +249,7 @@ TEST_F(RetryTest, ARefusedConnectionIsTriedFiveTimes) {
     gone = closed.mobile_api_base();
   }
   HttpSession session(options(), stop.get_token());
-  PlatformClient client(session, {gone, gone});
+  PlatformClient client(session, {gone, gone}, fast_retries());
   int retries = 0;
   client.on_retry([&](const RetryNotice& notice) {
     if (notice.phase == RetryNotice::Phase::waiting) {
@@ -248,7 +273,8 @@ struct ResumeCase {
   // In all answers together, as the server began them: a refused answer
   // counts whole, though the client stops reading it at its head.
   std::size_t bytes_offered;
-  bool changed_on_server = false;  // the body is another one from the second request on
+  std::vector<RetryCause> retries;  // as the bar is told of them
+  bool changed_on_server = false;   // the body is another one from the second request on
 };
 
 TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
@@ -256,16 +282,21 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
   constexpr std::size_t kDrop = 700'000;
   const std::string whole = random_bytes(kSize);
   const std::string changed = random_bytes(kSize / 2);
+  constexpr RetryCause broken = RetryCause::connection_broken;
   const std::vector<ResumeCase> cases = {
-      {"ETag", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kSize},
+      {"ETag", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kSize, {broken}},
       {"Last-Modified only", sim::RangeSupport::honoured, "", "Tue, 01 Dec 2026 10:00:00 GMT", true,
-       "Tue, 01 Dec 2026 10:00:00 GMT", kSize},
-      {"no validator", sim::RangeSupport::honoured, "", "", false, "", kDrop + kSize},
-      {"weak ETag only", sim::RangeSupport::honoured, "W/\"v1\"", "", false, "", kDrop + kSize},
-      {"Range ignored", sim::RangeSupport::ignored, "\"v1\"", "", true, "\"v1\"", kDrop + kSize},
-      {"206 from the start", sim::RangeSupport::wrong_start, "\"v1\"", "", true, "\"v1\"", kDrop + 2 * kSize},
-      {"206 of another length", sim::RangeSupport::wrong_length, "\"v1\"", "", true, "\"v1\"", 2 * kSize},
-      {"changed meanwhile", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kDrop + kSize / 2, true},
+       "Tue, 01 Dec 2026 10:00:00 GMT", kSize, {broken}},
+      {"no validator", sim::RangeSupport::honoured, "", "", false, "", kDrop + kSize, {broken}},
+      {"weak ETag only", sim::RangeSupport::honoured, "W/\"v1\"", "", false, "", kDrop + kSize, {broken}},
+      {"Range ignored", sim::RangeSupport::ignored, "\"v1\"", "", true, "\"v1\"", kDrop + kSize, {broken}},
+      // The rest refused at its head: whole again, at once, and the bar is told.
+      {"206 from the start", sim::RangeSupport::wrong_start, "\"v1\"", "", true, "\"v1\"", kDrop + 2 * kSize,
+       {broken, RetryCause::resume_refused}},
+      {"206 of another length", sim::RangeSupport::wrong_length, "\"v1\"", "", true, "\"v1\"", 2 * kSize,
+       {broken, RetryCause::resume_refused}},
+      {"changed meanwhile", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kDrop + kSize / 2, {broken},
+       true},
   };
   for (const ResumeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +316,9 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
       return reply;
     });
     HttpSession session(options(), stop.get_token());
-    PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+    PlatformClient client = client_of(session);
+    std::vector<RetryNotice> notices;
+    client.on_retry([&](const RetryNotice& notice) { notices.push_back(notice); });
     std::int64_t last_received = 0;
     std::int64_t last_total = 0;
     const HttpResponse audio = client.fetch_audio(audio_url(), [&](std::int64_t received, std::int64_t total) {
@@ -305,6 +338,11 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
     EXPECT_EQ(header_of(sent[1], "range"), c.asks_for_rest ? std::optional<std::string>("bytes=700000-") : std::nullopt);
     EXPECT_EQ(header_of(sent[1], "if-range"), c.asks_for_rest ? std::optional(c.if_range) : std::nullopt);
     EXPECT_EQ(header_of(sent.back(), "user-agent"), std::string(kUserAgent));
+    EXPECT_EQ(announced(notices), c.retries);
+    EXPECT_EQ(notices.size(), 2 * (sent.size() - 1)) << "every request after the first was announced";
+    if (c.retries.back() == RetryCause::resume_refused) {
+      EXPECT_EQ(notices[notices.size() - 2].wait, 0ms) << "whole again, at once";
+    }
   }
 }
 
@@ -322,9 +360,13 @@ TEST_F(RetryTest, ABusyServerDuringAResumeKeepsTheBodySoFar) {
     return reply;
   });
   HttpSession session(options(), stop.get_token());
-  PlatformClient client(session, {platform.web_base(), platform.mobile_api_base()});
+  PlatformClient client = client_of(session);
+  std::vector<RetryNotice> notices;
+  client.on_retry([&](const RetryNotice& notice) { notices.push_back(notice); });
   const HttpResponse audio = client.fetch_audio(audio_url());
   EXPECT_TRUE(audio.body == whole);
+  EXPECT_EQ(announced(notices), (std::vector<RetryCause>{RetryCause::connection_broken, RetryCause::server_status,
+                                                         RetryCause::connection_broken}));
   std::vector<std::optional<std::string>> ranges;
   for (const sim::Request& request : platform.requests()) ranges.push_back(header_of(request, "range"));
   EXPECT_EQ(ranges, (std::vector<std::optional<std::string>>{

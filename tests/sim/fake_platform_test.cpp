@@ -360,13 +360,17 @@ TEST(PlatformShutdown, EndsStallsInFlight) {
     return reply;
   });
   httplib::Client client = client_for(platform->mobile_api_base());
-  std::thread waiting([&client] { client.Get("/stalled"); });
+  std::optional<int> status;  // none: no answer came
+  std::thread waiting([&] {
+    if (const httplib::Result stalled = client.Get("/stalled")) status = stalled->status;
+  });
   while (platform->requests().empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   platform.reset();  // would hang for the hour (and hit the test timeout) if the stall held
   waiting.join();
-  SUCCEED();
+  // Refused as the server goes, or cut off: never the stalled answer.
+  EXPECT_TRUE(!status || *status == 503) << *status;
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class AppFixture : public ::testing::Test {
     config.http.connect_timeout = std::chrono::seconds(5);
     config.http.low_speed_time = std::chrono::seconds(5);
     // Retries as in the product, but without its seconds of waiting.
-    config.http.retry.waits = {std::chrono::milliseconds(1), std::chrono::milliseconds(2),
-                               std::chrono::milliseconds(4), std::chrono::milliseconds(8)};
+    config.retry.waits = {std::chrono::milliseconds(1), std::chrono::milliseconds(2),
+                          std::chrono::milliseconds(4), std::chrono::milliseconds(8)};
     app_ = std::make_unique<DownloaderApp>(config);
     app_->window().show();
   }

@@ -41,7 +41,6 @@ class PeerTest : public ::testing::Test {
     o.ca_bundle = ca;
     o.connect_timeout = 3s;
     o.low_speed_time = 2s;
-    o.retry.max_attempts = 1;
     return o;
   }
 
