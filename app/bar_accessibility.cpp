@@ -1,17 +1,85 @@
 #include "app/bar_accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QProgressBar>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
 
 namespace quorvane {
 
-void publish_bar_text(QProgressBar& bar, const QString& text) {
-  if (bar.accessibleDescription() == text) {
-    return;
+// What the bar last said aloud, as a screen reader meets it: a notification
+// inside the bar, shown anew with each thing worth saying. Screen readers
+// speak a notification that appears wherever the focus is; of the bar itself
+// they speak only a percentage now and then (Orca: on a value change, at
+// most every 10 s) and ignore a new description while the focus is
+// elsewhere, which it always is, as the bar takes no focus.
+class BarNotice : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BarNotice(QProgressBar* bar) : QWidget(bar), bar_(bar) {
+    setObjectName(QStringLiteral("barNotice"));
+    setGeometry(0, 0, 0, 0);
+    hide();
   }
-  bar.setAccessibleDescription(text);
-  QAccessibleEvent changed(&bar, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&changed);
+
+  // Looks at the bar once the current change is complete: its look's state
+  // is set after its text.
+  void bar_changed() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      speak_if_news();
+    });
+  }
+
+ private:
+  // News is a change of the bar's state (running, waiting, done, failed...)
+  // or of the action its text names first; a page or a track further on is
+  // not, or a long search would speak without pause.
+  void speak_if_news() {
+    const QString text = bar_->accessibleDescription();
+    const QString about = bar_->property("progressState").toString() + QLatin1Char('|') +
+                          text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (about == spoken_about_) return;
+    spoken_about_ = about;
+    if (text.isEmpty()) return;  // the plain percentage says nothing new
+    hide();
+    setAccessibleName(text);
+    show();  // raises the "showing" change that makes it spoken
+  }
+
+  QProgressBar* bar_;
+  QString spoken_about_;
+  bool pending_ = false;
+};
+
+namespace {
+
+QAccessibleInterface* notice_accessible(const QString&, QObject* object) {
+  if (auto* notice = qobject_cast<BarNotice*>(object)) {
+    return new QAccessibleWidget(notice, QAccessible::Notification);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void publish_bar_text(QProgressBar& bar, const QString& text) {
+  if (bar.accessibleDescription() != text) {
+    bar.setAccessibleDescription(text);  // raises the description's change itself
+  }
+  auto* notice = bar.findChild<BarNotice*>(QString(), Qt::FindDirectChildrenOnly);
+  if (notice == nullptr) {
+    QAccessible::installFactory(notice_accessible);  // once: Qt keeps each factory only once
+    notice = new BarNotice(&bar);
+  }
+  notice->bar_changed();
 }
 
 }  // namespace quorvane
+
+#include "bar_accessibility.moc"
