@@ -7,9 +7,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
+
 namespace quorvane {
 
-// What the bar last said aloud, as a screen reader meets it: a notification
+// What the bar says aloud, as a screen reader meets it: a notification
 // inside the bar, shown anew with each thing worth saying. Screen readers
 // speak a notification that appears wherever the focus is; of the bar itself
 // they speak only a percentage now and then (Orca: on a value change, at
@@ -19,10 +22,24 @@ class BarNotice : public QWidget {
   Q_OBJECT
 
  public:
-  explicit BarNotice(QProgressBar* bar) : QWidget(bar), bar_(bar) {
+  explicit BarNotice(QProgressBar* bar) : QWidget(bar) {
     setObjectName(QStringLiteral("barNotice"));
     setGeometry(0, 0, 0, 0);
     hide();
+  }
+};
+
+// Decides what is worth saying and says it through a few notices in turn.
+// The reader asks a notice for its text only once it gets to the event, and
+// a wait that fails at once comes with a retry and a failure close behind it:
+// each keeps its text until its turn comes again.
+class BarVoice : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit BarVoice(QProgressBar* bar) : QObject(bar), bar_(bar) {
+    setObjectName(QStringLiteral("barVoice"));
+    for (BarNotice*& notice : notices_) notice = new BarNotice(bar);
   }
 
   // Looks at the bar once the current change is complete: its look's state
@@ -47,12 +64,17 @@ class BarNotice : public QWidget {
     if (about == spoken_about_) return;
     spoken_about_ = about;
     if (text.isEmpty()) return;  // the plain percentage says nothing new
-    hide();
-    setAccessibleName(text);
-    show();  // raises the "showing" change that makes it spoken
+    notices_[next_]->hide();
+    next_ = (next_ + 1) % notices_.size();
+    BarNotice* notice = notices_[next_];
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();  // its "showing" change is what gets it spoken
   }
 
   QProgressBar* bar_;
+  std::array<BarNotice*, 3> notices_{};
+  std::size_t next_ = 0;
   QString spoken_about_;
   bool pending_ = false;
 };
@@ -72,12 +94,12 @@ void publish_bar_text(QProgressBar& bar, const QString& text) {
   if (bar.accessibleDescription() != text) {
     bar.setAccessibleDescription(text);  // raises the description's change itself
   }
-  auto* notice = bar.findChild<BarNotice*>(QString(), Qt::FindDirectChildrenOnly);
-  if (notice == nullptr) {
+  auto* voice = bar.findChild<BarVoice*>(QStringLiteral("barVoice"), Qt::FindDirectChildrenOnly);
+  if (voice == nullptr) {
     QAccessible::installFactory(notice_accessible);  // once: Qt keeps each factory only once
-    notice = new BarNotice(&bar);
+    voice = new BarVoice(&bar);
   }
-  notice->bar_changed();
+  voice->bar_changed();
 }
 
 }  // namespace quorvane
