@@ -6,6 +6,7 @@ the window's tree, listens to what the bar announces while a search waits,
 fails and succeeds, and walks the folder chooser with the keyboard.
 """
 
+import contextlib
 import os
 import re
 import subprocess
@@ -107,7 +108,7 @@ class ScreenReaderTest(unittest.TestCase):
             for app in children(pyatspi.Registry.getDesktop(0)):
                 if app.get_process_id() == cls.program.pid:
                     cls.app = app
-                    cls.window = find(app, named("frame", TITLE), depth=1)
+                    cls.window = find(app, lambda a: a.name == TITLE, depth=1)
             return cls.window is not None
 
         if not pump(window_up, 30):
@@ -134,6 +135,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertNotIn("曲目地址", [name for _, name in shown])
         value = self.widget("progress bar", "进度").queryValue()
         self.assertLess(value.minimumValue, value.maximumValue)
+        self.assertEqual(self.window.getRoleName(), "frame")
 
     def search(self, keyword, ended):
         """Starts a search as a screen reader user does; returns what the
@@ -150,6 +152,7 @@ class ScreenReaderTest(unittest.TestCase):
     def test_bar_announces_start_wait_and_failure_of_a_search_then_its_success(self):
         failure = "搜索 读取页数 失败：未找到 404"
         heard = self.search("失败", lambda last: "失败：" in last)
+        self.assertTrue(heard, "the bar announced nothing")
         self.assertEqual(heard[0], "搜索 读取页数", heard)
         self.assertIn("搜索 读取页数：服务器错误 503，1秒后第1次重试", heard)
         self.assertEqual(heard[-1], failure, heard)
@@ -163,15 +166,28 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertLessEqual(len(heard), 2, heard)
         self.assertEqual(bar.description, heard[-1])
 
-    def test_folder_chooser_keeps_focus_in_its_field_and_names_each_folder_fully(self):
+    @contextlib.contextmanager
+    def folder_chooser(self):
+        """Opens "选择目录" and yields its tree and its path field; Escape closes it."""
         self.widget("push button", "选择目录").queryAction().doAction(0)
+
         def dialog():
             return find(self.app, named("dialog", "选择目录"), 1)
 
         self.assertTrue(pump(lambda: dialog() is not None, 10), "the folder chooser opens")
-        tree = find(dialog(), lambda a: a.name == "文件夹")
-        field = find(dialog(), named("text", "选中的文件夹"))
+        # The keyboard's focus in the dialog, as a window manager gives it.
+        window_id = subprocess.run(
+            ["xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.program.pid), "--name", "选择目录"],
+            check=True, capture_output=True, text=True, timeout=10).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True, timeout=10)
         try:
+            yield find(dialog(), lambda a: a.name == "文件夹"), find(dialog(), named("text", "选中的文件夹"))
+        finally:
+            subprocess.run(["xdotool", "key", "Escape"], check=False, timeout=10)
+            pump(lambda: dialog() is None, 10)
+
+    def test_folder_chooser_rows_give_level_and_full_path_in_one_column(self):
+        with self.folder_chooser() as (tree, _):
             table = tree.queryTable()
             self.assertEqual(table.nColumns, 1, "the model's hidden columns are exposed")
 
@@ -182,15 +198,12 @@ class ScreenReaderTest(unittest.TestCase):
             self.assertTrue(pump(lambda: start_row() is not None, 10))
             self.assertEqual(start_row().description, f"第{len(self.start.parts)}级，{self.start}")
 
-            # Down in the field moves the tree to the next folder; the
-            # keyboard and the reader stay in the field.
-            window_id = subprocess.run(
-                ["xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.program.pid), "--name", "选择目录"],
-                check=True, capture_output=True, text=True, timeout=10).stdout.split()[0]
-            subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True, timeout=10)
-            pump(lambda: False, 0.5)
+    def test_folder_chooser_arrows_in_its_field_leave_the_reader_in_the_field(self):
+        with self.folder_chooser() as (_, field):
+            self.assertTrue(pump(lambda: text_of(field) == str(self.start), 10), text_of(field))
             focus = Listener(focus_gained, "focus:", "object:state-changed:focused")
             try:
+                # Down moves the tree to the next folder, and the field with it.
                 subprocess.run(["xdotool", "key", "Down"], check=True, timeout=10)
                 moved = str(self.start.parent / "专辑二")
                 self.assertTrue(pump(lambda: text_of(field) == moved, 10), text_of(field))
@@ -198,9 +211,6 @@ class ScreenReaderTest(unittest.TestCase):
             finally:
                 focus.close()
             self.assertTrue(all(name == "选中的文件夹" for _, name in focus.events), focus.events)
-        finally:
-            subprocess.run(["xdotool", "key", "Escape"], check=False, timeout=10)
-            pump(lambda: dialog() is None, 10)
 
 
 if __name__ == "__main__":
