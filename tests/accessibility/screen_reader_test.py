@@ -43,14 +43,14 @@ def children(accessible):
     return [child for child in accessible if child is not None]
 
 
-def find(accessible, matches, depth=4):
+def find(accessible, matches):
+    """The first child that `matches`."""
     for child in children(accessible):
-        if matches(child):
-            return child
-        if depth > 1:
-            found = find(child, matches, depth - 1)
-            if found is not None:
-                return found
+        try:
+            if matches(child):
+                return child
+        except GLib.GError:  # gone while we looked
+            continue
     return None
 
 
@@ -108,7 +108,7 @@ class ScreenReaderTest(unittest.TestCase):
             for app in children(pyatspi.Registry.getDesktop(0)):
                 if app.get_process_id() == cls.program.pid:
                     cls.app = app
-                    cls.window = find(app, lambda a: a.name == TITLE, depth=1)
+                    cls.window = find(app, lambda a: a.name == TITLE)
             return cls.window is not None
 
         if not pump(window_up, 30):
@@ -122,7 +122,7 @@ class ScreenReaderTest(unittest.TestCase):
         cls.work.cleanup()
 
     def widget(self, role, name):
-        found = find(self.window, named(role, name), depth=1)
+        found = find(self.window, named(role, name))
         self.assertIsNotNone(found, f"{role} '{name}'")
         return found
 
@@ -172,7 +172,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.widget("push button", "选择目录").queryAction().doAction(0)
 
         def dialog():
-            return find(self.app, named("dialog", "选择目录"), 1)
+            return find(self.app, named("dialog", "选择目录"))
 
         self.assertTrue(pump(lambda: dialog() is not None, 10), "the folder chooser opens")
         # The keyboard's focus in the dialog, as a window manager gives it.
