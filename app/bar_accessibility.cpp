@@ -7,8 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <array>
 #include <cstddef>
+#include <deque>
 
 namespace quorvane {
 
@@ -22,25 +22,22 @@ class BarNotice : public QWidget {
   Q_OBJECT
 
  public:
-  explicit BarNotice(QProgressBar* bar) : QWidget(bar) {
+  BarNotice(QProgressBar* bar, const QString& text) : QWidget(bar) {
     setObjectName(QStringLiteral("barNotice"));
     setGeometry(0, 0, 0, 0);
-    hide();
+    setAccessibleName(text);
   }
 };
 
-// Decides what is worth saying and says it through a few notices in turn.
-// The reader asks a notice for its text only once it gets to the event, and
-// a wait that fails at once comes with a retry and a failure close behind it:
-// each keeps its text until its turn comes again.
+// Decides what is worth saying and says it, each time through a notice of
+// its own. A screen reader asks a notice for its text only once it gets to
+// the event, which may be seconds later (Orca here ran 3 s behind while the
+// window was busy): a notice used again would by then say something newer.
 class BarVoice : public QObject {
   Q_OBJECT
 
  public:
-  explicit BarVoice(QProgressBar* bar) : QObject(bar), bar_(bar) {
-    setObjectName(QStringLiteral("barVoice"));
-    for (BarNotice*& notice : notices_) notice = new BarNotice(bar);
-  }
+  explicit BarVoice(QProgressBar* bar) : QObject(bar), bar_(bar) { setObjectName(QStringLiteral("barVoice")); }
 
   // Looks at the bar once the current change is complete: its look's state
   // is set after its text.
@@ -54,6 +51,9 @@ class BarVoice : public QObject {
   }
 
  private:
+  // Enough for a reader far behind; older notices go.
+  static constexpr std::size_t kKept = 8;
+
   // News is a change of the bar's state (running, waiting, done, failed...)
   // or of the action its text names first; a page or a track further on is
   // not, or a long search would speak without pause.
@@ -64,17 +64,17 @@ class BarVoice : public QObject {
     if (about == spoken_about_) return;
     spoken_about_ = about;
     if (text.isEmpty()) return;  // the plain percentage says nothing new
-    notices_[next_]->hide();
-    next_ = (next_ + 1) % notices_.size();
-    BarNotice* notice = notices_[next_];
-    notice->hide();
-    notice->setAccessibleName(text);
-    notice->show();  // its "showing" change is what gets it spoken
+    if (!notices_.empty()) notices_.back()->hide();
+    notices_.push_back(new BarNotice(bar_, text));  // the bar owns it
+    if (notices_.size() > kKept) {
+      notices_.front()->deleteLater();
+      notices_.pop_front();
+    }
+    notices_.back()->show();  // its "showing" change is what gets it spoken
   }
 
   QProgressBar* bar_;
-  std::array<BarNotice*, 3> notices_{};
-  std::size_t next_ = 0;
+  std::deque<BarNotice*> notices_;
   QString spoken_about_;
   bool pending_ = false;
 };
