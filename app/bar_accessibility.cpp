@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -54,13 +55,17 @@ class BarVoice : public QObject {
   // Enough for a reader far behind; older notices go.
   static constexpr std::size_t kKept = 8;
 
-  // News is a change of the bar's state (running, waiting, done, failed...)
-  // or of the action its text names first; a page or a track further on is
-  // not, or a long search would speak without pause.
+  // News is a change of the bar's state (running, waiting, done, failed...),
+  // of the action its text names first, or of its notes in brackets (that
+  // others run, or failed); a page or a track further on is not, or a long
+  // search would speak without pause.
   void speak_if_news() {
     const QString text = bar_->accessibleDescription();
-    const QString about = bar_->property("progressState").toString() + QLatin1Char('|') +
-                          text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    QString about = bar_->property("progressState").toString() + QLatin1Char('|') +
+                    text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    for (const QRegularExpressionMatch& note : QRegularExpression(QStringLiteral("（[^）]*）")).globalMatch(text)) {
+      about += note.captured();
+    }
     if (about == spoken_about_) return;
     spoken_about_ = about;
     if (text.isEmpty()) return;  // the plain percentage says nothing new
@@ -94,6 +99,7 @@ void publish_bar_text(QProgressBar& bar, const QString& text) {
   if (bar.accessibleDescription() != text) {
     bar.setAccessibleDescription(text);  // raises the description's change itself
   }
+  if (!QAccessible::isActive()) return;  // no screen reader listens
   auto* voice = bar.findChild<BarVoice*>(QStringLiteral("barVoice"), Qt::FindDirectChildrenOnly);
   if (voice == nullptr) {
     QAccessible::installFactory(notice_accessible);  // once: Qt keeps each factory only once

@@ -137,13 +137,16 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertLess(value.minimumValue, value.maximumValue)
         self.assertEqual(self.window.getRoleName(), "frame")
 
-    def search(self, keyword, ended):
-        """Starts a search as a screen reader user does; returns what the
-        bar announced until `ended(announcements)`."""
-        self.widget("text", "搜索关键词").queryEditableText().setTextContents(keyword)
+    def search(self, keywords, ended):
+        """Starts a search for each of `keywords`, one after the other, as a
+        screen reader user does; returns what the bar announced until
+        `ended(last announcement)`."""
         notices = Listener(notice_shown, "object:state-changed:showing")
         try:
-            self.widget("push button", "搜索").queryAction().doAction(0)
+            for keyword in keywords:
+                self.widget("text", "搜索关键词").queryEditableText().setTextContents(keyword)
+                self.widget("push button", "搜索").queryAction().doAction(0)
+                pump(lambda: notices.events, 10)
             pump(lambda: notices.events and ended(notices.events[-1]), 30)
         finally:
             notices.close()
@@ -151,7 +154,7 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_bar_announces_start_wait_and_failure_of_a_search_then_its_success(self):
         failure = "搜索 读取页数 失败：未找到 404"
-        heard = self.search("失败", lambda last: "失败：" in last)
+        heard = self.search(["失败"], lambda last: "失败：" in last)
         self.assertTrue(heard, "the bar announced nothing")
         self.assertEqual(heard[0], "搜索 读取页数", heard)
         self.assertIn("搜索 读取页数：服务器错误 503，1秒后第1次重试", heard)
@@ -161,10 +164,17 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(bar.description, failure)
 
         # Three pages arrive, yet only the start and the end are spoken.
-        heard = self.search("故事", lambda last: last.startswith("搜索完成"))
+        heard = self.search(["故事"], lambda last: last.startswith("搜索完成"))
         self.assertRegex(heard[-1], r"^搜索完成 共\d+张专辑$")
         self.assertLessEqual(len(heard), 2, heard)
         self.assertEqual(bar.description, heard[-1])
+
+        # Two searches: the second is shown with the note that another runs,
+        # and when the first ends the note goes, which is news too.
+        heard = self.search(["慢", "更慢"], lambda last: last == failure)
+        self.assertEqual(heard[0], "搜索 读取页数", heard)
+        self.assertIn("搜索 读取页数  （另有1项进行中）", heard)
+        self.assertEqual(heard[-2:], ["搜索 读取页数", failure], heard)
 
     @contextlib.contextmanager
     def folder_chooser(self):
