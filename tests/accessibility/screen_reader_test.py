@@ -8,7 +8,6 @@ fails and succeeds, and walks the folder chooser with the keyboard.
 
 import contextlib
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -146,7 +145,7 @@ class ScreenReaderTest(unittest.TestCase):
             for keyword in keywords:
                 self.widget("text", "搜索关键词").queryEditableText().setTextContents(keyword)
                 self.widget("push button", "搜索").queryAction().doAction(0)
-                pump(lambda: notices.events, 10)
+                pump(lambda: notices.events, 10)  # the first has started
             pump(lambda: notices.events and ended(notices.events[-1]), 30)
         finally:
             notices.close()
