@@ -20,6 +20,8 @@
 namespace quorvane {
 namespace {
 
+// The folders by name only, without the system's pseudo-filesystems. A
+// screen reader hears each folder's level and full path with its name.
 class WithoutSystemFolders : public QSortFilterProxyModel {
  public:
   WithoutSystemFolders(QFileSystemModel* files, QObject* parent)
@@ -27,10 +29,20 @@ class WithoutSystemFolders : public QSortFilterProxyModel {
     setSourceModel(files);
   }
 
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::AccessibleDescriptionRole || !index.isValid()) return QSortFilterProxyModel::data(index, role);
+    int level = 0;
+    for (QModelIndex above = index; above.isValid(); above = above.parent()) ++level;
+    return QStringLiteral("第%1级，%2").arg(level).arg(QDir::toNativeSeparators(files_->filePath(mapToSource(index))));
+  }
+
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     return !hidden_.contains(files_->filePath(files_->index(row, 0, parent)));
   }
+  // Size, type and date would be hidden columns in the tree, yet a screen
+  // reader still met them as cells of every row.
+  bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
 
  private:
   QFileSystemModel* files_;
@@ -47,6 +59,25 @@ QString nearest_existing(const QString& path) {
   }
   return folder;
 }
+
+// The arrows in the path field move the tree too. A screen reader hears of
+// the tree's current folder as a focus change only while the tree has the
+// keyboard; else its focus would leave the field the user types in.
+class FolderTree : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    if (hasFocus()) {
+      QTreeView::currentChanged(current, previous);
+    } else {
+      // Past the tree's own part, which raises the focus event (and repaints
+      // whole rows for allColumnsShowFocus, which this tree leaves off).
+      QAbstractItemView::currentChanged(current, previous);
+    }
+  }
+};
 
 bool moves_in_the_tree(int key) {
   return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
@@ -72,16 +103,13 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& start) : QDialog(pa
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { removing_rows_ = false; });
   shown_ = new WithoutSystemFolders(model_, this);
 
-  tree_ = new QTreeView(this);
+  tree_ = new FolderTree(this);
   tree_->setObjectName(QStringLiteral("folderTree"));
   tree_->setAccessibleName(QStringLiteral("文件夹"));
   tree_->setModel(shown_);
   tree_->setHeaderHidden(true);
   // A double click opens a folder; only F2 names it anew.
   tree_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-  for (int column = 1; column < shown_->columnCount(); ++column) {
-    tree_->hideColumn(column);
-  }
   path_ = new QLineEdit(this);
   path_->setObjectName(QStringLiteral("folderPath"));
   path_->setAccessibleName(QStringLiteral("选中的文件夹"));

@@ -21,6 +21,10 @@ packages=(
   # install the package into and sees its window come up in Xvfb.
   file dpkg-dev desktop-file-utils appstream debootstrap
   xvfb xdotool x11-utils libx11-dev
+  # The screen reader test (tests/accessibility): the accessibility bus and
+  # its registry, Python's AT-SPI client, and a private D-Bus session
+  # (dbus-run-session) on the Xvfb display above.
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 missing=()
