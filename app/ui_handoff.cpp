@@ -87,7 +87,7 @@ void UiHandoff::drain() {
       queue_.pop_front();
     }
     // A stop is requested on this thread, so nothing of a stopped worker
-    // runs after the click; that worker has left its wait already.
+    // runs after the click; the stop itself ends that worker's wait.
     if (job.stop.stop_requested()) {
       continue;
     }
