@@ -59,7 +59,7 @@ ActionBar::ActionBar(QProgressBar* bar) : QObject(bar), bar_(bar), stop_(new QPu
 
 int ActionBar::begin() {
   shown_ = ++newest_;
-  running_[shown_] = {};
+  running_.try_emplace(shown_);
   ended_.clear();
   refresh(true);
   return shown_;
