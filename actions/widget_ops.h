@@ -58,7 +58,7 @@ class WidgetOps {
   virtual std::vector<SelectedTrack> selected_tracks() = 0;
 
   // Progress of this action. Neither waits: the window shows the newest
-  // fill and status, at most once a frame.
+  // fill and status, a few times a second.
   virtual void set_progress(double done, double total) = 0;
   // The bar's text and look for this action.
   virtual void set_status(const ProgressStatus& status) = 0;

@@ -14,8 +14,12 @@ namespace quorvane {
 namespace {
 
 constexpr int kSteps = 1000;
-// One frame: the bar shows no more than the screen does.
-constexpr auto kFrame = std::chrono::milliseconds(16);
+// The bar takes the actions' news at most this often. Over the bench's
+// network profile, taking them every frame (16 ms) cost the UI thread
+// 1.9-2.2 s in the download against 0.40 s at this pace (the album walk
+// 1.04 s against 0.73 s, the search 0.43-0.48 s against 0.35 s), mostly in
+// painting the bar; ten changes a second still show a moving count.
+constexpr auto kPace = std::chrono::milliseconds(100);
 // Room kept free beside a text inside the bar's frame.
 constexpr int kTextMargin = 24;
 constexpr int kButtonWidth = 36;
@@ -52,9 +56,9 @@ ActionBar::ActionBar(QProgressBar* bar) : QObject(bar), bar_(bar), stop_(new QPu
                      bar_->height() - 2 * kButtonInset);
   stop_->hide();
   connect(stop_, &QPushButton::clicked, this, &ActionBar::stop_shown);
-  frame_.setSingleShot(true);
-  frame_.setInterval(kFrame);
-  connect(&frame_, &QTimer::timeout, this, &ActionBar::on_frame);
+  pace_.setSingleShot(true);
+  pace_.setInterval(kPace);
+  connect(&pace_, &QTimer::timeout, this, &ActionBar::on_pace);
 }
 
 int ActionBar::begin() {
@@ -71,15 +75,15 @@ std::shared_ptr<BarMailbox> ActionBar::mailbox(int action) const {
 }
 
 void ActionBar::collect() {
-  if (frame_.isActive()) {
-    return;  // the frame's end takes it
+  if (pace_.isActive()) {
+    return;  // the next tenth takes it
   }
   take_snapshots();
   if (pending_) {
     apply();
   }
-  // A mailbox that gave a snapshot stays awake: look again at the frame's end.
-  frame_.start();
+  // A mailbox that gave a snapshot stays awake: look again at the next tenth.
+  pace_.start();
 }
 
 void ActionBar::progress(int action, double done, double total) {
@@ -143,7 +147,7 @@ void ActionBar::end(int action, EndedAction ended) {
   refresh(true);  // the count of the others changed too
 }
 
-void ActionBar::on_frame() {
+void ActionBar::on_pace() {
   const bool taken = take_snapshots();
   const bool changed = pending_;
   if (changed) {
@@ -151,17 +155,17 @@ void ActionBar::on_frame() {
   }
   // Quiet mailboxes are asleep now: the next put wakes the bar.
   if (taken || changed) {
-    frame_.start();
+    pace_.start();
   }
 }
 
 void ActionBar::refresh(bool at_once) {
-  if (frame_.isActive() && !at_once) {
+  if (pace_.isActive() && !at_once) {
     pending_ = true;
     return;
   }
   apply();
-  frame_.start();
+  pace_.start();
 }
 
 void ActionBar::apply() {

@@ -24,8 +24,8 @@ namespace quorvane {
 // Its "停止" button, at the bar's right end while something runs, stops the
 // action the bar shows.
 //
-// The workers' snapshots are taken at most once a frame, the newest each
-// time; a start, an end and a stop show at once.
+// The workers' snapshots are taken at most ten times a second, the newest
+// each time; a start, an end and a stop show at once.
 class ActionBar : public QObject {
   Q_OBJECT
 
@@ -61,7 +61,7 @@ class ActionBar : public QObject {
   bool take_snapshots();
   void absorb(int action, const BarSnapshot& snapshot);
   void end(int action, EndedAction ended);
-  void on_frame();
+  void on_pace();
   void refresh(bool at_once);
   void apply();
 
@@ -71,8 +71,8 @@ class ActionBar : public QObject {
   int newest_ = 0;
   int shown_ = 0;
   std::vector<EndedAction> ended_;  // since the user last started an action
-  QTimer frame_;
-  bool pending_ = false;  // a change waits for the frame's end
+  QTimer pace_;
+  bool pending_ = false;  // a change waits for the next tenth
 };
 
 }  // namespace quorvane

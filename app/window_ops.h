@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stop_token>
+#include <utility>
 
 #include "actions/widget_ops.h"
 #include "app/bar_mailbox.h"

@@ -1,7 +1,6 @@
 // What the bar shows is posted, not waited for: a worker inside a transfer
-// never stalls behind the UI thread; it wakes the UI thread at most once per
-// frame, the bar shows the newest snapshot, and an end is never overtaken
-// by an older fill.
+// never stalls behind the UI thread nor wakes it for every value, the bar
+// shows the newest snapshot, and an end is never overtaken by an older fill.
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QTest>
@@ -62,7 +61,7 @@ TEST(PostedProgress, AMailboxWakesTheBarOnceUntilItIsFoundEmpty) {
   EXPECT_EQ(std::count(wakes.begin(), wakes.end(), true), 1);
   EXPECT_TRUE(wakes.front());
   ASSERT_TRUE(mailbox.take().has_value());
-  EXPECT_FALSE(mailbox.put(BarSnapshot{})) << "the bar looks again at the frame's end: no wake";
+  EXPECT_FALSE(mailbox.put(BarSnapshot{})) << "the bar looks again at its next tenth: no wake";
   EXPECT_EQ(mailbox.take()->done, 0);
   EXPECT_FALSE(mailbox.take().has_value());
   EXPECT_TRUE(mailbox.put(BarSnapshot{})) << "found empty: the bar sleeps, the next put wakes it";
@@ -128,9 +127,9 @@ TEST(PostedProgress, AnEndIsNeverOvertakenByAnOlderFill) {
   handoff.close();
 }
 
-// A worker that reports without pause: the bar takes its newest value once
-// a frame, and the last one shows.
-TEST(PostedProgress, TheBarShowsAtMostOneSnapshotAFrame) {
+// A worker that reports without pause: the bar takes its newest value at
+// most ten times a second, and the last one shows.
+TEST(PostedProgress, TheBarShowsAtMostTenSnapshotsASecond) {
   MainWindow window;
   UiHandoff handoff;
   WindowOps ui(handoff, window, window.begin_action());
@@ -142,13 +141,13 @@ TEST(PostedProgress, TheBarShowsAtMostOneSnapshotAFrame) {
   std::jthread worker([&] {
     for (int done = 1; done <= 1000; ++done) {
       ui.set_progress(done, 1000);
-      std::this_thread::sleep_for(200us);
+      std::this_thread::sleep_for(500us);
     }
     ended = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load() && bar->value() == 1000; }, 20000)) << bar->value();
-  const auto frames = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) / 16ms;
-  EXPECT_LE(changes, frames + 2) << "over " << frames << " frames";
+  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) / 100ms;
+  EXPECT_LE(changes, tenths + 2) << "over " << tenths << " tenths of a second";
   EXPECT_GT(changes, 1);
   handoff.close();
 }
