@@ -26,7 +26,7 @@ void ProgressReport::retry(const RetryNotice& notice) {
     ui_.set_progress(fill_->first, fill_->second);
   }
   const ProgressState state = waiting ? ProgressState::waiting : ProgressState::running;
-  ui_.set_status({state, retry_text(step_, notice)});
+  ui_.set_status({state, retry_text(step_, notice), true});
 }
 
 void ProgressReport::done(std::string text) { ui_.set_status({ProgressState::done, std::move(text)}); }

@@ -34,7 +34,7 @@ void search(ActionContext& context) {
     const nlohmann::json& docs = array_member(response_of(answer), "docs");
     for (std::size_t i = 0; i < docs.size(); ++i) {
       ResultRow row{json_text(member(docs[i], "title")), json_text(member(docs[i], "id"))};
-      ui.append_row(row, i + 1 < docs.size());
+      ui.append_row(row);
       ++albums;
     }
     ui.set_progress(static_cast<double>(page), static_cast<double>(pages));

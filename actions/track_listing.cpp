@@ -37,7 +37,7 @@ std::size_t walk_album_tracks(ActionContext& context, const std::string& album_i
     const nlohmann::json& list = array_member(member(answer, "data"), "list");
     for (std::size_t i = 0; i < list.size(); ++i) {
       TrackEntry track{title_text(member(list[i], "title")), url_text(member(list[i], "playUrl64"))};
-      context.ui.append_track(track, i + 1 < list.size());
+      context.ui.append_track(track);
       ++tracks;
     }
     context.ui.set_progress(static_cast<double>(page), static_cast<double>(pages));

@@ -22,21 +22,20 @@ struct SelectedTrack {
   std::string url;
 };
 
-// What the progress bar says about an action.
-enum class ProgressState { running, waiting, done, failed };
+// What the progress bar says about an action; `stopped` is the window's
+// own, for an action the user stopped.
+enum class ProgressState { running, waiting, done, failed, stopped };
 struct ProgressStatus {
   ProgressState state = ProgressState::running;
   std::string text;
-  // Only refines the text before (bytes of the same track): may be dropped
-  // when such texts come too fast.
+  // Only refines the step's text before (bytes of the same track, a retry
+  // of it): a stop names the step, not this.
   bool detail = false;
 };
 
 // The widget operations an action may ask for. Each call is one step on the
 // UI thread and returns once it has been carried out; after the window has
-// closed every call throws. All text is UTF-8. `more_follow` says that the
-// action appends again right after this call, with no request in between
-// (the next row of the same page).
+// closed every call throws. All text is UTF-8.
 class WidgetOps {
  public:
   virtual ~WidgetOps() = default;
@@ -50,16 +49,16 @@ class WidgetOps {
 
   // Results table.
   virtual void clear_list() = 0;
-  virtual void append_row(const ResultRow& row, bool more_follow) = 0;
+  virtual void append_row(const ResultRow& row) = 0;
   virtual std::vector<ResultRow> selected_rows() = 0;
 
   // Both track lists, each call as one operation so they stay aligned.
   virtual void clear_tracks() = 0;
-  virtual void append_track(const TrackEntry& track, bool more_follow) = 0;
+  virtual void append_track(const TrackEntry& track) = 0;
   virtual std::vector<SelectedTrack> selected_tracks() = 0;
 
-  // Progress of this action; the window may drop updates that come too fast,
-  // but never the one that reaches the total.
+  // Progress of this action. Neither waits: the window shows the newest
+  // fill and status, a few times a second.
   virtual void set_progress(double done, double total) = 0;
   // The bar's text and look for this action.
   virtual void set_status(const ProgressStatus& status) = 0;

@@ -23,6 +23,7 @@ DownloaderApp::DownloaderApp(AppConfig config) : config_(std::move(config)) {
   QObject::connect(&window_, &MainWindow::resultsDoubleClicked, [this] { treeview1_click(); });
   QObject::connect(&window_, &MainWindow::downloadClicked, [this] { pass_download(); });
   QObject::connect(&window_, &MainWindow::chooseFolderClicked, [this] { choose_folder(); });
+  QObject::connect(&window_, &MainWindow::stopClicked, [this](int action) { stop_action(action); });
   QObject::connect(&window_, &MainWindow::closing, [this] {
     handoff_.close();
     workers_.request_stop_all();
@@ -35,6 +36,8 @@ void DownloaderApp::search_button_click() { start_worker("search", &search); }
 void DownloaderApp::open_link_button_click() { start_worker("open_link", &open_link); }
 void DownloaderApp::treeview1_click() { start_worker("solve", &solve); }
 void DownloaderApp::pass_download() { start_worker("download", &download); }
+
+void DownloaderApp::stop_action(int action) { workers_.request_stop(action); }
 
 void DownloaderApp::choose_folder() {
   // The folder a download would go to now.
@@ -73,7 +76,9 @@ void DownloaderApp::start_worker(const char* name, Action action) {
   const int progress_slot = window_.begin_action();
   try {
     WindowOps ui(handoff_, window_, progress_slot);
-    workers_.start(name, [this, action, ui](std::stop_token stop) mutable { run_action(action, ui, stop); });
+    workers_.start(
+        name, [this, action, ui](std::stop_token stop) mutable { run_action(action, ui, stop); },
+        progress_slot);
   } catch (const std::exception& error) {
     // No worker to tell it: the bar and stderr hear of it here.
     const auto reason = std::make_exception_ptr(
@@ -84,6 +89,7 @@ void DownloaderApp::start_worker(const char* name, Action action) {
 }
 
 void DownloaderApp::run_action(Action action, WindowOps& ui, std::stop_token stop) {
+  ui.stop_with(stop);
   bool told = false;
   try {
     HttpSession session = setting_up([&] { return HttpSession(config_.http, stop); }, "无法建立网络会话");
@@ -97,11 +103,15 @@ void DownloaderApp::run_action(Action action, WindowOps& ui, std::stop_token sto
     } catch (...) {
       // The bar tells the user; the registry still writes its line to stderr.
       told = true;
+      ui.note_failure(std::current_exception());
       context.report.failed(std::current_exception());
       throw;
     }
   } catch (...) {
-    if (!told) ProgressReport(ui).failed(std::current_exception());
+    if (!told) {
+      ui.note_failure(std::current_exception());
+      ProgressReport(ui).failed(std::current_exception());
+    }
     throw;
   }
 }

@@ -30,6 +30,8 @@ class DownloaderApp {
   void treeview1_click();
   void pass_download();
   void choose_folder();
+  // The bar's "停止": ends the worker of `action` as the close ends them all.
+  void stop_action(int action);
 
   // Fails every hand-off and asks every worker to stop; then waits for them.
   void shut_down();

@@ -72,11 +72,12 @@ void MainWindow::chain_tab_order() {
   // Row by row as the window reads: each field, then the button beside it,
   // the download button, the table, the track list and the log pane. In the
   // pane Tab moves on too instead of typing a tab, or the keyboard would
-  // stay trapped there.
+  // stay trapped there. The bar's "停止" comes last, so Shift+Tab from the
+  // first field reaches it at once; hidden, it is passed over.
   text1_->setTabChangesFocus(true);
   listbox2_->setFocusPolicy(Qt::NoFocus);
-  const std::vector<QWidget*> order = {entry1_, button1_, entry2_,    button3_,  entry3_,
-                                       button4_, button2_, treeview1_, listbox1_, text1_};
+  const std::vector<QWidget*> order = {entry1_,   button1_,   entry2_,   button3_, entry3_,  button4_,
+                                       button2_, treeview1_, listbox1_, text1_,   action_bar_->stop_button()};
   for (std::size_t i = 1; i < order.size(); ++i) {
     setTabOrder(order[i - 1], order[i]);
   }
@@ -124,6 +125,7 @@ void MainWindow::create_widgets() {
   // shorten the bar by the text's width.
   progressbar1_->setAlignment(Qt::AlignCenter);
   action_bar_ = new ActionBar(progressbar1_);
+  connect(action_bar_, &ActionBar::stopRequested, this, &MainWindow::stopClicked);
 }
 
 void MainWindow::append_log(const std::string& line) {
@@ -179,6 +181,10 @@ std::vector<SelectedTrack> MainWindow::selected_tracks() const {
 }
 
 int MainWindow::begin_action() { return action_bar_->begin(); }
+
+std::shared_ptr<BarMailbox> MainWindow::bar_mailbox(int action) const { return action_bar_->mailbox(action); }
+
+void MainWindow::collect_bar() { action_bar_->collect(); }
 
 void MainWindow::show_status(int action, const ProgressStatus& status) { action_bar_->status(action, status); }
 

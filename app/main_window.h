@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class QPushButton;
 namespace quorvane {
 
 class ActionBar;
+class BarMailbox;
 class ResultsTree;
 class TrackList;
 
@@ -41,6 +43,10 @@ class MainWindow : public QWidget {
 
   // The progress bar follows the newest action still running (app/action_bar.h).
   int begin_action();
+  // Where the worker of `action` puts what the bar shows of it.
+  std::shared_ptr<BarMailbox> bar_mailbox(int action) const;
+  // A worker put into its mailbox while the bar was asleep for it.
+  void collect_bar();
   void show_progress(int action, double done, double total);
   void show_status(int action, const ProgressStatus& status);
 
@@ -50,6 +56,8 @@ class MainWindow : public QWidget {
   void resultsDoubleClicked();
   void downloadClicked();
   void chooseFolderClicked();
+  // The user stopped `action` with the bar's "停止".
+  void stopClicked(int action);
   void closing();
 
  protected:

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,7 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 
@@ -22,38 +21,26 @@ class HandoffClosed : public std::runtime_error {
   HandoffClosed() : std::runtime_error("the window has closed") {}
 };
 
-// A place for an operation of which only the newest matters, such as the
-// progress bar's value: posting into it replaces whatever still waits there.
-// Shared between the poster and the queue, so it may outlive either.
-class LatestSlot {
- private:
-  friend class UiHandoff;
-  std::function<void()> pending;
-  bool queued = false;
+// The hand-off of a worker that the user stopped: it fails as after a close,
+// for that worker alone.
+class HandoffStopped : public std::runtime_error {
+ public:
+  HandoffStopped() : std::runtime_error("the action was stopped") {}
 };
 
 // Runs widget operations on the UI thread for the workers: each call queues
-// one operation for the UI thread and waits until it has been carried out.
-// Once closed, every waiting and every later call throws HandoffClosed, and
-// an operation still queued at the close is dropped.
+// one operation and waits until the UI thread has carried it out; post()
+// queues one without waiting. Operations run in the order they were handed
+// over. Once closed, every waiting and every later call throws
+// HandoffClosed, and an operation still queued is dropped. A worker whose
+// stop token is triggered is treated the same way, alone: its waiting and
+// later calls throw HandoffStopped and its queued operations never run.
 //
-// post_latest() is the one path that does not wait: for what the window
-// shows of a worker's progress, where a worker stuck behind a busy UI thread
-// would slow its transfer and an older value is worth nothing.
-//
-// The operations travel in a queue of our own under a mutex; Qt only gets a
-// wake-up without data, so everything a worker hands over is ordered by that
-// mutex. Both sides sleep while they wait for the network, the disk or each
-// other, with one exception: within a burst, when a worker says more follow
-// (the next row of the same page is microseconds away). A worker looks for
-// its result for a moment while the UI thread is serving; the UI thread
-// looks for the next operation for a moment only while that worker was
-// looking for its result, not sleeping, and otherwise waits for it on a
-// condition, briefly, rather than going back to its event loop. A worker
-// whose look came up empty (the UI thread was still being woken) sleeps for
-// the rest of its burst, so where wake-ups are slow, as over a network where
-// every page starts with both threads asleep, a page costs one empty look.
-// The UI thread returns to its events at least every few milliseconds.
+// The operations travel in one queue under one mutex, and the workers wait
+// on one condition; Qt only gets a wake-up without data. An operation's
+// result lives in a state that the queued job and the waiting worker share,
+// so a worker that a close or a stop releases while its operation still
+// runs (one that pumps events may see the close) leaves nothing dangling.
 class UiHandoff : public QObject {
   Q_OBJECT
 
@@ -64,52 +51,40 @@ class UiHandoff : public QObject {
   // UI thread only.
   void close();
 
-  // Any thread. Queues `operation` in `slot` and returns at once; if the
-  // slot's previous operation has not run yet it is replaced and runs never,
-  // and the new one keeps its place in the queue. Throws HandoffClosed once
-  // closed. `operation` runs on the UI thread and must not throw.
-  void post_latest(const std::shared_ptr<LatestSlot>& slot, std::function<void()> operation);
+  // Any thread. Queues `operation` and returns at once. Throws HandoffClosed
+  // once closed, HandoffStopped once `stop` is triggered. `operation` runs on
+  // the UI thread and must not throw.
+  void post(std::function<void()> operation, std::stop_token stop = {});
 
-  // How many workers are parked right now, waiting for an operation to be
-  // carried out (what a close has to wake).
+  // How many workers wait right now for an operation to be carried out
+  // (what a close has to wake).
   std::size_t waiting() const;
 
   // Worker threads only: calling this on the UI thread would wait forever.
-  // `more_follow`: the worker hands over its next operation as soon as this
-  // one returns, with no request or file in between. `spin_pays`, when
-  // given, is the worker's own record of whether looking for results pays
-  // within its current burst: a look that came up empty clears it, and the
-  // worker sleeps from then on until it sets it again.
   template <class Operation>
-  auto call(Operation operation, bool more_follow = false, bool* spin_pays = nullptr)
-      -> std::invoke_result_t<Operation&> {
+  auto call(Operation operation, std::stop_token stop = {}) -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
-    std::optional<Stored> value;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
-    bool parked = false;  // under the mutex: the worker sleeps until `done`
-    // Runs on the UI thread with the mutex released; the worker is still
-    // waiting then, so its locals are alive.
-    auto job = [&] {
-      try {
-        if constexpr (std::is_void_v<Result>) {
-          operation();
-          value.emplace(true);
-        } else {
-          value.emplace(operation());
-        }
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    };
-    enqueue(Job{std::function<void()>(std::ref(job)), &done, &parked, more_follow});
-    wait_for(&done, &parked, spin_pays);
-    if (failure) {
-      std::rethrow_exception(failure);
+    auto outcome = std::make_shared<Outcome<Stored>>();
+    enqueue(Job{[outcome, operation = std::move(operation)]() mutable {
+                  try {
+                    if constexpr (std::is_void_v<Result>) {
+                      operation();
+                      outcome->value.emplace(true);
+                    } else {
+                      outcome->value.emplace(operation());
+                    }
+                  } catch (...) {
+                    outcome->failure = std::current_exception();
+                  }
+                },
+                outcome, stop});
+    wait_for(*outcome, stop);
+    if (outcome->failure) {
+      std::rethrow_exception(outcome->failure);
     }
     if constexpr (!std::is_void_v<Result>) {
-      return std::move(*value);
+      return std::move(*outcome->value);
     }
   }
 
@@ -117,36 +92,33 @@ class UiHandoff : public QObject {
   void drain();
 
  private:
+  // What the waiting worker reads once `done` is set under the mutex.
+  struct Settled {
+    bool done = false;
+  };
+  template <class Stored>
+  struct Outcome : Settled {
+    std::optional<Stored> value;
+    std::exception_ptr failure;
+  };
   struct Job {
     std::function<void()> run;
-    std::atomic<bool>* done = nullptr;  // null for a posted operation
-    bool* parked = nullptr;
-    bool more_follow = false;
+    std::shared_ptr<Settled> settled;  // null for a posted operation
+    std::stop_token stop;
   };
 
   void enqueue(Job job);
-  // With the mutex held: appends a job and tells whether the UI thread needs a wake-up.
-  bool push_locked(Job job);
-  void wake();
-  void run_latest(const std::shared_ptr<LatestSlot>& slot);
-  void wait_for(const std::atomic<bool>* done, bool* parked, bool* spin_pays);
+  // Throws HandoffClosed, or HandoffStopped when the worker of `stop` was stopped.
+  void wait_for(const Settled& settled, const std::stop_token& stop);
 
   mutable std::mutex mutex_;
-  std::condition_variable finished_;
-  // Within a burst the UI thread waits here for the next operation.
-  std::condition_variable next_queued_;
-  bool burst_waiting_ = false;
+  // Waited on by the workers: an operation carried out, the close, a stop.
+  std::condition_variable_any finished_;
   std::deque<Job> queue_;
-  // The queue's length and the close, also read without the mutex while spinning.
-  std::atomic<std::size_t> queued_{0};
-  std::atomic<bool> closed_{false};
-  // The UI thread is inside a drain: awake, or about to be woken by the next operation.
-  std::atomic<bool> serving_{false};
+  bool closed_ = false;
   std::size_t waiting_ = 0;
   // A drain is on its way or running, and takes every job queued until it ends.
   bool wake_posted_ = false;
-  // On a single processor, a thread that spins only keeps the one it waits for from running.
-  const bool several_cores_ = std::thread::hardware_concurrency() > 1;
 };
 
 }  // namespace quorvane

@@ -1,94 +1,88 @@
 #include "app/window_ops.h"
 
 #include "app/main_window.h"
+#include "app/worker_registry.h"
 
 namespace quorvane {
-namespace {
-
-// About 20 updates a second, so the bar never slows a transfer.
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
-
-}  // namespace
 
 WindowOps::WindowOps(UiHandoff& handoff, MainWindow& window, int action)
-    : handoff_(handoff), window_(window), action_(action) {}
+    : handoff_(handoff), window_(window), mailbox_(window.bar_mailbox(action)) {
+  if (!mailbox_) {
+    mailbox_ = std::make_shared<BarMailbox>();  // an action the bar has let go: nobody reads it
+  }
+}
+
+void WindowOps::note_failure(const std::exception_ptr& failure) noexcept {
+  try {
+    snapshot_.failure = failure_message(failure);
+  } catch (...) {
+    // No memory for the words: the bar still tells the failure.
+  }
+}
 
 void WindowOps::append_log(const std::string& line) {
-  handoff_.call([w = &window_, line] { w->append_log(line); });
+  call([w = &window_, line] { w->append_log(line); });
 }
 
 std::string WindowOps::entry1_text() {
-  return handoff_.call([w = &window_] { return w->entry1_text(); });
+  return call([w = &window_] { return w->entry1_text(); });
 }
 
 std::string WindowOps::entry2_text() {
-  return handoff_.call([w = &window_] { return w->entry2_text(); });
+  return call([w = &window_] { return w->entry2_text(); });
 }
 
 std::string WindowOps::entry3_text() {
-  return handoff_.call([w = &window_] { return w->entry3_text(); });
+  return call([w = &window_] { return w->entry3_text(); });
 }
 
 void WindowOps::clear_list() {
-  handoff_.call([w = &window_] { w->clear_list(); });
+  call([w = &window_] { w->clear_list(); });
 }
 
-void WindowOps::append_row(const ResultRow& row, bool more_follow) {
-  handoff_.call([w = &window_, row] { w->append_row(row); }, more_follow, &burst_spin_pays_);
-  if (!more_follow) burst_spin_pays_ = true;  // the next page is a new burst
+void WindowOps::append_row(const ResultRow& row) {
+  call([w = &window_, row] { w->append_row(row); });
 }
 
 std::vector<ResultRow> WindowOps::selected_rows() {
-  return handoff_.call([w = &window_] { return w->selected_rows(); });
+  return call([w = &window_] { return w->selected_rows(); });
 }
 
 void WindowOps::clear_tracks() {
-  handoff_.call([w = &window_] { w->clear_tracks(); });
+  call([w = &window_] { w->clear_tracks(); });
 }
 
-void WindowOps::append_track(const TrackEntry& track, bool more_follow) {
-  handoff_.call([w = &window_, track] { w->append_track(track); }, more_follow, &burst_spin_pays_);
-  if (!more_follow) burst_spin_pays_ = true;  // the next page is a new burst
+void WindowOps::append_track(const TrackEntry& track) {
+  call([w = &window_, track] { w->append_track(track); });
 }
 
 std::vector<SelectedTrack> WindowOps::selected_tracks() {
-  return handoff_.call([w = &window_] { return w->selected_tracks(); });
+  return call([w = &window_] { return w->selected_tracks(); });
 }
 
 void WindowOps::set_progress(double done, double total) {
-  const auto now = std::chrono::steady_clock::now();
-  const bool final = done >= total;
-  if (!final && now - last_progress_ < kProgressInterval) {
-    held_progress_ = {done, total};
-    return;
-  }
-  last_progress_ = now;
-  post_progress(done, total);
-}
-
-void WindowOps::post_progress(double done, double total) {
-  held_progress_.reset();
-  // Posted, not waited for: this runs inside a transfer, which must not
-  // stall behind a busy window.
-  handoff_.post_latest(progress_, [w = &window_, action = action_, done, total] {
-    w->show_progress(action, done, total);
-  });
+  snapshot_.done = done;
+  snapshot_.total = total;
+  publish();
 }
 
 void WindowOps::set_status(const ProgressStatus& status) {
-  const auto now = std::chrono::steady_clock::now();
-  if (status.detail && now - last_detail_ < kProgressInterval) {
-    return;
+  snapshot_.status = status;
+  if (!status.detail) {
+    snapshot_.step = status.text;
   }
-  last_detail_ = now;
-  // A new step or the end: the bar's value catches up with it, so a run
-  // that stops after quick tracks does not show fewer of them done.
-  if (!status.detail && held_progress_) {
-    post_progress(held_progress_->first, held_progress_->second);
+  publish();
+}
+
+void WindowOps::publish() {
+  if (stop_.stop_requested()) {
+    throw HandoffStopped();
   }
-  // Posted like the bar's value: a text the window has not shown yet is
-  // worth nothing once a newer one comes.
-  handoff_.post_latest(status_, [w = &window_, action = action_, status] { w->show_status(action, status); });
+  // Not waited for: this runs inside a transfer, which must not stall
+  // behind a busy window. Only a put that finds the bar asleep wakes it.
+  if (mailbox_->put(snapshot_)) {
+    handoff_.post([w = &window_] { w->collect_bar(); }, stop_);
+  }
 }
 
 }  // namespace quorvane

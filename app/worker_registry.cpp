@@ -25,12 +25,12 @@ WorkerRegistry::~WorkerRegistry() {
   join_all();
 }
 
-void WorkerRegistry::start(std::string action_name, std::function<void(std::stop_token)> body) {
+void WorkerRegistry::start(std::string action_name, std::function<void(std::stop_token)> body, int action) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
   const std::lock_guard lock(mutex_);
   reap_finished();
   workers_.push_back(Worker{
-      finished,
+      action, finished,
       std::jthread([name = std::move(action_name), body = std::move(body),
                     finished](std::stop_token stop) {
         try {
@@ -40,6 +40,15 @@ void WorkerRegistry::start(std::string action_name, std::function<void(std::stop
         }
         finished->store(true);
       })});
+}
+
+void WorkerRegistry::request_stop(int action) {
+  const std::lock_guard lock(mutex_);
+  for (Worker& worker : workers_) {
+    if (worker.action == action) {
+      worker.thread.request_stop();
+    }
+  }
 }
 
 void WorkerRegistry::request_stop_all() {

@@ -26,7 +26,11 @@ class WorkerRegistry {
   WorkerRegistry& operator=(const WorkerRegistry&) = delete;
   ~WorkerRegistry();
 
-  void start(std::string action_name, std::function<void(std::stop_token)> body);
+  // `action`: the number by which request_stop() finds this worker.
+  void start(std::string action_name, std::function<void(std::stop_token)> body, int action = 0);
+  // Asks the worker of `action` to stop, as the close asks them all; nothing
+  // when it has ended.
+  void request_stop(int action);
   // Asks every running worker to stop; an in-flight request aborts at once.
   void request_stop_all();
   // Waits for every worker started so far.
@@ -35,6 +39,7 @@ class WorkerRegistry {
 
  private:
   struct Worker {
+    int action = 0;
     std::shared_ptr<std::atomic<bool>> finished;
     std::jthread thread;
   };

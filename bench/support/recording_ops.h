@@ -29,10 +29,10 @@ struct RecordingOps : WidgetOps {
   std::string entry2_text() override;
   std::string entry3_text() override;
   void clear_list() override;
-  void append_row(const ResultRow& row, bool more_follow) override;
+  void append_row(const ResultRow& row) override;
   std::vector<ResultRow> selected_rows() override;
   void clear_tracks() override;
-  void append_track(const TrackEntry& track, bool more_follow) override;
+  void append_track(const TrackEntry& track) override;
   std::vector<SelectedTrack> selected_tracks() override;
   void set_progress(double done, double total) override;
   void set_status(const ProgressStatus& status) override;

@@ -1,15 +1,15 @@
-// Neither side of the hand-off burns the processor while the other waits
-// for the network: between operations that a request (here a sleep) keeps
-// apart, the UI thread and the worker both sleep. Processor time, not wall
-// time, is what is checked.
-#include <QEventLoop>
-#include <QMetaObject>
+// The hand-off's close and stop: a worker released while its operation
+// still runs on the UI thread leaves nothing behind that the operation
+// writes into, and a stopped worker fails alone, at once.
+#include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
+#include <atomic>
 #include <chrono>
+#include <stop_token>
+#include <string>
 #include <thread>
 
 #include "app/ui_handoff.h"
@@ -19,53 +19,57 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::chrono::microseconds thread_cpu() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_nsec / 1000);
-}
-
-struct Spent {
-  std::chrono::microseconds ui{0};
-  std::chrono::microseconds worker{0};
-  int operations = 0;
-};
-
-// A worker hands over `count` operations, each followed by a wait of 2 ms
-// for "the next page"; the UI thread runs its event loop meanwhile.
-Spent spent_for(bool more_follow, int count) {
+// The operation pumps events, as a dialog or a nested loop does, and the
+// window closes meanwhile: its worker is released and ends before the
+// operation returns its result.
+TEST(HandoffWait, ACloseWhileAnOperationRunsReleasesItsWorker) {
   UiHandoff handoff;
-  QEventLoop loop;
-  Spent spent;
-  const auto ui_before = thread_cpu();
+  std::atomic<bool> ended{false};
+  std::atomic<bool> closed_seen{false};
   std::jthread worker([&] {
-    const auto before = thread_cpu();
-    for (int i = 0; i < count; ++i) {
-      handoff.call([&] { ++spent.operations; }, more_follow);
-      std::this_thread::sleep_for(2ms);
+    try {
+      handoff.call([&] {
+        handoff.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
+        return std::string(1 << 20, 'x');  // written after its worker is gone
+      });
+    } catch (const HandoffClosed&) {
+      closed_seen = true;
     }
-    spent.worker = thread_cpu() - before;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    ended = true;
   });
-  loop.exec();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
   worker.join();
-  spent.ui = thread_cpu() - ui_before;
-  handoff.close();
-  return spent;
+  EXPECT_TRUE(closed_seen);
 }
 
-TEST(HandoffWait, NeitherSideSpinsAcrossAWait) {
-  // A worker that says nothing follows: no spin at all. One that wrongly
-  // says more follow costs a brief spin per operation, never the whole wait.
-  // 100 operations: lingering 2 ms after each would use 200 ms; a build
-  // under ThreadSanitizer takes up to half of that for the operations alone.
-  for (const bool more_follow : {false, true}) {
-    SCOPED_TRACE(more_follow ? "said more follow" : "said nothing follows");
-    const Spent spent = spent_for(more_follow, 100);
-    EXPECT_EQ(spent.operations, 100);
-    EXPECT_LT(spent.ui, 100ms) << spent.ui.count() << " us on the UI thread";
-    EXPECT_LT(spent.worker, 100ms) << spent.worker.count() << " us on the worker";
-  }
+TEST(HandoffWait, AStoppedWorkerFailsAtOnceAndAloneAndItsOperationNeverRuns) {
+  UiHandoff handoff;
+  std::stop_source stopped;
+  std::atomic<int> stopped_ran{0};
+  std::atomic<int> other_ran{0};
+  std::atomic<bool> stop_seen{false};
+  std::jthread first([&] {
+    try {
+      handoff.call([&] { ++stopped_ran; }, stopped.get_token());
+    } catch (const HandoffStopped&) {
+      stop_seen = true;
+    }
+  });
+  std::jthread second([&] { handoff.call([&] { ++other_ran; }); });
+  // The event loop does not run: both wait for their operation.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (handoff.waiting() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(handoff.waiting(), 2u);
+  stopped.request_stop();
+  first.join();  // without the UI thread's help
+  EXPECT_TRUE(stop_seen);
+  EXPECT_THROW(handoff.post([] {}, stopped.get_token()), HandoffStopped);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other_ran.load() == 1; }, 10000));
+  second.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stopped_ran, 0);
+  handoff.close();
 }
 
 }  // namespace
