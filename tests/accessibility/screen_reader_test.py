@@ -168,12 +168,14 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertLessEqual(len(heard), 2, heard)
         self.assertEqual(bar.description, heard[-1])
 
-        # Two searches: the second is shown with the note that another runs,
-        # and when the first ends the note goes, which is news too.
-        heard = self.search(["慢", "更慢"], lambda last: last == failure)
+        # Two searches: the second is shown with the note that another runs;
+        # when the first fails the note says so, which is news too, and once
+        # both have failed the bar lists the two.
+        both = f"{failure}；{failure}"
+        heard = self.search(["慢", "更慢"], lambda last: last == both)
         self.assertEqual(heard[0], "搜索 读取页数", heard)
         self.assertIn("搜索 读取页数  （另有1项进行中）", heard)
-        self.assertEqual(heard[-2:], ["搜索 读取页数", failure], heard)
+        self.assertEqual(heard[-2:], ["搜索 读取页数  （1项失败）", both], heard)
 
     @contextlib.contextmanager
     def folder_chooser(self):
