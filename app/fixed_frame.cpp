@@ -3,10 +3,10 @@
 #include <QWidget>
 
 #ifdef _WIN32
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
+#include <QObject>
 
 #include <windows.h>
+#include <commctrl.h>
 #endif
 
 namespace quorvane {
@@ -15,30 +15,25 @@ namespace quorvane {
 namespace {
 
 // Windows' default handling maximizes on SC_MAXIMIZE whatever the style
-// bits say: the window marks itself zoomed and moves to the screen's
-// corner. The request is refused before it gets there.
-class MaximizeRefusal : public QObject, public QAbstractNativeEventFilter {
- public:
-  explicit MaximizeRefusal(QWidget& window) : QObject(&window), window_(window) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~MaximizeRefusal() override {
-    if (QCoreApplication* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
-  }
+// bits say: the window marks itself zoomed and moves to the screen's corner.
+// The request is refused in the window's own procedure, before Qt's: Qt
+// hands WM_SYSCOMMAND to no application-wide filter.
+LRESULT CALLBACK refuse_maximize(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_MAXIMIZE) return 0;
+  return DefSubclassProc(window, message, wparam, lparam);
+}
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
-    if (type != "windows_generic_MSG") return false;
-    const MSG& msg = *static_cast<const MSG*>(message);
-    if (msg.message != WM_SYSCOMMAND || (msg.wParam & 0xFFF0) != SC_MAXIMIZE ||
-        msg.hwnd != reinterpret_cast<HWND>(window_.effectiveWinId())) {
-      return false;
-    }
-    *result = 0;
-    return true;
+// Holds the refusal as long as the window lives.
+class MaximizeRefusal : public QObject {
+ public:
+  MaximizeRefusal(QWidget& window, HWND handle) : QObject(&window), handle_(handle) {
+    SetWindowSubclass(handle_, &refuse_maximize, kSubclassId, 0);
   }
+  ~MaximizeRefusal() override { RemoveWindowSubclass(handle_, &refuse_maximize, kSubclassId); }
 
  private:
-  QWidget& window_;
+  static constexpr UINT_PTR kSubclassId = 1;
+  HWND handle_;
 };
 
 }  // namespace
@@ -50,7 +45,14 @@ void keep_frame_fixed(QWidget& window) {
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                         Qt::MSWindowsFixedSizeDialogHint);
-  new MaximizeRefusal(window);
+  const auto handle = reinterpret_cast<HWND>(window.winId());
+  new MaximizeRefusal(window, handle);
+  // Windows greys the two items each time the menu opens; greyed from the
+  // start, they also read so to a program that looks at the menu unopened.
+  if (const HMENU menu = GetSystemMenu(handle, FALSE)) {
+    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
+  }
 }
 
 #else

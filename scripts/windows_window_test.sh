@@ -51,17 +51,27 @@ DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d
   fail "could not set Wine's X11 driver to unmanaged windows"
 reg_add() { DISPLAY="" timeout 60 wine reg add "$@" /f >/dev/null 2>&1 || fail "could not set $1 $3"; }
 
-# Windows' fonts: Tahoma (the dialogs' and captions' font) and Marlett (the
-# caption buttons' symbols) from fonts-wine, and a CJK font under the name of
-# Windows' Chinese UI font, where Qt and Wine's captions find it.
+# A Chinese Windows desktop's fonts: Tahoma (the system dialogs' font) and
+# Marlett (the caption buttons' symbols) from fonts-wine, and a CJK font as
+# Windows' Chinese UI font, "Microsoft YaHei UI" in msyh.ttc, the font of the
+# captions, menus and messages there (Qt takes the messages' font as its
+# own). Without them Wine draws Latin texts in a serif and the Chinese of its
+# captions as boxes.
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
   cp -u "/usr/share/wine/fonts/$font" "$fonts/" || fail "fonts-wine's $font is missing"
 done
 cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/msyh.ttc" || fail "fonts-wqy-microhei is missing"
-substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-reg_add "$substitutes" /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei'
+reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei'
+# A LOGFONTW: 9 pt at 96 DPI, regular weight, the default charset.
+ui_font=$(python3 -c '
+import struct
+print((struct.pack("<5i8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) +
+       "Microsoft YaHei UI".encode("utf-16-le").ljust(64, bytes(1))).hex())')
+for metric in CaptionFont SmCaptionFont MenuFont StatusFont MessageFont IconFont; do
+  reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY /d "$ui_font"
+done
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
@@ -116,9 +126,16 @@ reg_add "$internet\Connections" /v DefaultConnectionSettings /t REG_BINARY /d "$
 state_snapshot() {
   DISPLAY="" timeout 60 wine reg export HKCU "$(winepath -w "$work/$1.reg")" /y >/dev/null 2>&1 ||
     fail "could not export the user's registry"
-  # reg writes UTF-16.
-  iconv -f UTF-16 -t UTF-8 "$work/$1.reg" | tr -d '\r' >"$work/$1-registry.txt"
-  (cd "$WINEPREFIX/drive_c/users" && find . -type d -printf '%p/\n' -o -printf '%p %s %T@\n' | sort) >"$work/$1-users.txt"
+  # reg writes UTF-16. Left out: what Wine's own libraries make the first
+  # time a program needs them, which exists on every Windows: the empty keys
+  # of the user's certificate stores (crypt32, for TLS), the empty folders
+  # of the system's revocation cache (cryptnet) and Wine's temporary system
+  # parameters; values and files in them would still show.
+  iconv -f UTF-16 -t UTF-8 "$work/$1.reg" | tr -d '\r' |
+    grep -v -E '^$|^\[HKEY_CURRENT_USER\\Software\\(Microsoft\\SystemCertificates|Wine\\Temporary System Parameters)[]\\]' \
+      >"$work/$1-registry.txt"
+  (cd "$WINEPREFIX/drive_c/users" && find . -type d -printf '%p/\n' -o -printf '%p %s %T@\n' | sort) |
+    grep -v -E '^\./[^/]+/AppData/LocalLow/(Microsoft/(CryptnetUrlCache/([A-Za-z]+/)?)?)?$' >"$work/$1-users.txt"
 }
 state_snapshot before
 
@@ -235,6 +252,7 @@ open_folder_picker() {
   click_at 600 97
   picker=$(timeout 20 xdotool search --sync --onlyvisible --name '^Select Folder$' | head -n1) || true
   [[ -n $picker ]] || fail "选择目录 opened no folder picker within 20 s"
+  xdotool windowfocus "$picker" 2>/dev/null || true
   sleep 0.5
 }
 picker_closes() {

@@ -108,14 +108,11 @@ int wmain(int argc, wchar_t* argv[]) {
               static_cast<unsigned long>(style), sizing_border ? 1 : 0, maximize_box ? 1 : 0,
               (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_SYSMENU) ? 1 : 0);
 
-  // The menu's items get their states when it opens (Alt+Space), as here.
+  // Wine hands out no other process's menu; Windows does.
   const HMENU menu = GetSystemMenu(window, FALSE);
-  SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-  SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
-  const std::string size_item = menu ? menu_item_state(menu, SC_SIZE) : "no menu";
-  const std::string maximize_item = menu ? menu_item_state(menu, SC_MAXIMIZE) : "no menu";
+  const std::string size_item = menu ? menu_item_state(menu, SC_SIZE) : "unreadable";
+  const std::string maximize_item = menu ? menu_item_state(menu, SC_MAXIMIZE) : "unreadable";
   std::printf("system menu: size %s, maximize %s\n", size_item.c_str(), maximize_item.c_str());
-  SendMessageW(window, WM_CANCELMODE, 0, 0);
 
   print("at first", placement_of(window));
   const bool kept_by_command = stays_on(window, "after SC_MAXIMIZE", WM_SYSCOMMAND, SC_MAXIMIZE, 0);
