@@ -264,22 +264,31 @@ picker_closes() {
 }
 
 # Download every track into a folder picked with the system's picker: it
-# opens modal, Escape leaves Entry3 as it was, a folder typed into its name
-# field and Enter lands in Entry3 as a Windows path.
-folder=$(winepath -w "$work/downloads/retried")
-mkdir -p "$work/downloads/retried"
+# opens modal at the folder a download would use now (a name typed there is
+# taken in it: "kept" does not exist, so the working folder), Escape leaves
+# Entry3 as it was, and a folder typed into its name field and Enter land in
+# Entry3 as a Windows path.
+mkdir -p "$work/working/picked here" "$work/downloads/retried"
 type_into 269 97 "kept"
 open_folder_picker
 import -window root "$work/folder-picker.png"
 xdotool key Escape
 picker_closes
 [[ $(entry3_text) == kept ]] || fail "Escape in the folder picker changed Entry3"
-open_folder_picker
-xdotool type --delay 40 "$folder"
-xdotool key Return
-picker_closes
-[[ $(entry3_text) == "$folder" ]] || fail "the folder picked is not in Entry3 (it holds '$(entry3_text)')"
-say "folder picker: Escape kept Entry3, the folder typed into it and Enter landed there"
+# pick_folder TYPED EXPECTED: types into the picker's name field, Enter.
+pick_folder() {
+  open_folder_picker
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+  picker_closes
+  local held
+  held=$(entry3_text)
+  [[ $held == "$2" ]] || fail "picking '$1' put '$held' into Entry3, not '$2'"
+}
+pick_folder "picked here" "$(winepath -w "$work/working/picked here")"
+folder=$(winepath -w "$work/downloads/retried")
+pick_folder "$folder" "$folder"
+say "folder picker: opened at the working folder, Escape kept Entry3, the folder typed into it and Enter landed there"
 click_at 700 126
 xdotool key ctrl+a
 click_at 787 59
