@@ -121,8 +121,8 @@ for text in (servers, bypass, b""):
 print((record + bytes(32)).hex())' "$proxy_servers" "$proxy_bypass")
 reg_add "$internet\Connections" /v DefaultConnectionSettings /t REG_BINARY /d "$connection_record"
 
-# What the user's registry and folders hold before the program runs: its run
-# must change nothing there (state_changes, at the end).
+# What the user's registry and folders hold: the program's run must change
+# nothing there (compared at the end).
 state_snapshot() {
   DISPLAY="" timeout 60 wine reg export HKCU "$(winepath -w "$work/$1.reg")" /y >/dev/null 2>&1 ||
     fail "could not export the user's registry"
@@ -137,7 +137,6 @@ state_snapshot() {
   (cd "$WINEPREFIX/drive_c/users" && find . -type d -printf '%p/\n' -o -printf '%p %s %T@\n' | sort) |
     grep -v -E '^\./[^/]+/AppData/LocalLow/(Microsoft/(CryptnetUrlCache/([A-Za-z]+/)?)?)?$' >"$work/$1-users.txt"
 }
-state_snapshot before
 
 # The program, built for this platform. Its CA file is named with forward
 # slashes: the path becomes a C string in the program. The web base names the
@@ -182,6 +181,7 @@ waits_for() {
   fail "no answer matching '$1' within $seconds s"
 }
 
+state_snapshot before
 # Only the package's DLLs and Wine's own, as on a machine with nothing installed.
 (cd "$work/working" && WINEPATH="" exec wine "$exe" >"$work/program.log" 2>&1) &
 program=$!
