@@ -10,7 +10,7 @@
 #include "actions/progress_texts.h"
 #include "actions/search.h"
 #include "actions/track_listing.h"
-#include "app/folder_chooser.h"
+#include "app/folder_picker.h"
 #include "app/window_ops.h"
 #include "files/file_names.h"
 #include "platform/platform_client.h"
@@ -49,11 +49,11 @@ void DownloaderApp::choose_folder() {
   } catch (const std::exception&) {
     // "~" without a home folder: the working folder it is.
   }
-  FolderChooser chooser(&window_, QString::fromUtf8(path_to_utf8(start).c_str()));
-  if (chooser.exec() != QDialog::Accepted || chooser.folder().isEmpty()) {
+  const QString chosen = ask_for_folder(window_, QString::fromUtf8(path_to_utf8(start).c_str()));
+  if (chosen.isEmpty()) {
     return;
   }
-  window_.set_entry3_text(chooser.folder().toUtf8().toStdString());
+  window_.set_entry3_text(chosen.toUtf8().toStdString());
 }
 
 namespace {

@@ -12,15 +12,14 @@ class QTreeView;
 
 namespace quorvane {
 
-// The dialog behind "选择目录": a tree of folders, the chosen path, and a
+// The dialog behind "选择目录" outside Windows (there the system's picker
+// opens, app/folder_picker.h): a tree of folders, the chosen path, and a
 // button that makes a new folder.
 //
-// Built from plain widgets because both file dialogs keep state: Qt's own
-// writes its history and last folder into the user's Qt settings when it
-// closes (QtProject.conf; on Windows the registry, where no settings path
-// can redirect it), and the native one on Windows records recent folders
-// for the program. This one reads and writes nothing but the folder list
-// (and the folders the user makes).
+// Built from plain widgets because Qt's file dialog keeps state: it writes
+// its history and last folder into the user's Qt settings when it closes
+// (QtProject.conf; on Windows the registry). This one reads and writes
+// nothing but the folder list (and the folders the user makes).
 class FolderChooser : public QDialog {
   Q_OBJECT
 

@@ -9,5 +9,6 @@ int main(int argc, char* argv[]) {
   quorvane::AppConfig config;
   config.endpoints = {QUORVANE_WEB_BASE, QUORVANE_MOBILE_API_BASE};
   config.http.ca_bundle = QUORVANE_CA_BUNDLE;
+  config.http.user_proxy = true;
   return quorvane::run_downloader(config);
 }

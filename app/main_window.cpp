@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "app/action_bar.h"
+#include "app/fixed_frame.h"
 #include "app/results_tree.h"
 #include "app/track_list.h"
 #include "app/widget_descriptions.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow() {
   setObjectName(QStringLiteral("windows"));
   setWindowTitle(QStringLiteral("Quorvane专辑下载3.0 beta  BY:Tolvek"));
   setFixedSize(917, 564);
+  keep_frame_fixed(*this);
   create_widgets();
   chain_tab_order();
   describe_widgets(*this);

@@ -137,6 +137,7 @@ HeaderList header_list(const Headers& request_headers) {
 struct HttpSession::Impl {
   HttpOptions options;
   std::stop_token stop;
+  UserProxy proxy;
   MultiHandle multi{curl_multi_init()};
   EasyHandle easy{curl_easy_init()};
   // libcurl's own words on a failed transfer, for the line on stderr.
@@ -169,6 +170,9 @@ struct HttpSession::Impl {
                            static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT)),
           "system certificates");
 #endif
+    const ProxyOptions proxy_options = proxy_options_for(proxy, url, &process_environment_has);
+    if (proxy_options.proxy) check(curl_easy_setopt(e, CURLOPT_PROXY, proxy_options.proxy->c_str()), "proxy");
+    if (proxy_options.no_proxy) check(curl_easy_setopt(e, CURLOPT_NOPROXY, proxy_options.no_proxy->c_str()), "proxy bypass");
     check(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                            static_cast<long>(options.connect_timeout.count())),
           "connect time-out");
@@ -228,6 +232,9 @@ HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
     : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->stop = std::move(stop);
+#ifdef _WIN32
+  if (impl_->options.user_proxy) impl_->proxy = read_user_proxy();
+#endif
   if (!impl_->multi || !impl_->easy) {
     throw HttpError("cannot create an HTTP session");
   }

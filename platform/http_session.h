@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/headers.h"
+#include "platform/user_proxy.h"
 
 namespace quorvane {
 
@@ -28,6 +29,10 @@ struct TransferLimits {
 struct HttpOptions {
   // Extra CA certificates (PEM file); empty means the system's store.
   std::string ca_bundle;
+  // Go through the proxy of the user's system settings (Windows; read as each
+  // session starts, so a change applies to the next action); a proxy
+  // variable of the environment still wins.
+  bool user_proxy = false;
   std::chrono::milliseconds connect_timeout{std::chrono::seconds(20)};
   // An answer that delivers less than one byte a second for this long has stalled.
   std::chrono::seconds low_speed_time{std::chrono::seconds(30)};

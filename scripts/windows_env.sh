@@ -12,7 +12,7 @@ quorvane_windows_packages() {
     cmake ninja-build perl python3 dpkg-dev xz-utils zip unzip \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
     libz-mingw-w64-dev \
-    wine wine64 \
+    wine wine64 fonts-wine fonts-wqy-microhei \
     qt6-base-dev qt6-translations-l10n \
     googletest nlohmann-json3-dev \
     xvfb xdotool xclip imagemagick

@@ -9,7 +9,8 @@
 #      download folder, and the HTTP session against the native fake platform
 #      (tests/windows/peer_server.cpp) on 127.0.0.1 over HTTPS and HTTP;
 #   3. the packaged program's window under Wine in Xvfb, driven as a user
-#      would (scripts/windows_window_test.sh).
+#      would, its frame read as Windows sees it (tests/windows/frame_probe.cpp),
+#      through the proxy of the user's settings (scripts/windows_window_test.sh).
 #
 #   scripts/windows_tests.sh [build-root]      (default: build/windows)
 #
@@ -65,7 +66,7 @@ cmake -S "$repo" -B "$tests_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAN
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
   >"$root/tests-configure.log" 2>&1 || { tail -30 "$root/tests-configure.log"; fail "configure of the Windows tests"; }
-nice -n 10 ninja -C "$tests_build" -j "$jobs" windows_rules_tests windows_http_tests quorvane_files_tests \
+nice -n 10 ninja -C "$tests_build" -j "$jobs" windows_rules_tests windows_http_tests quorvane_files_tests frame_probe \
   >"$root/tests-build.log" 2>&1 || { grep -E -A10 'FAILED|error' "$root/tests-build.log" | head -60; fail "build of the Windows tests"; }
 native=$root/native
 cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
@@ -138,7 +139,8 @@ echo "Ran in $(elapsed "$started")"
 
 # 3. The packaged program's window.
 started=$(now)
-if "$repo/scripts/windows_window_test.sh" "$root/window" "$native/tests/windows/window_platform_server"; then
+if "$repo/scripts/windows_window_test.sh" "$root/window" "$native/tests/windows/window_platform_server" \
+  "$tests_build/tests/windows/frame_probe.exe"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))

@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
 # The packaged Windows program under Wine in Xvfb, driven as a user would with
 # the mouse and the keyboard (xdotool), against the native fake platform
-# (tests/windows/window_platform_server.cpp) on 127.0.0.1:
-#   search the keyword 窗口测试, list an album by its link, download it into a
-#   folder (byte for byte, one track retried after a 503), download an album
-#   with a track that answers 404 (the bar tells of the failure), close the
-#   window (the process ends within 2 s).
+# (tests/windows/window_platform_server.cpp) on 127.0.0.1, through the proxy
+# set in the user's Internet settings (tests/windows/logging_proxy.py):
+#   the window's frame as Windows sees it (PROBE: no sizing border, no
+#   maximize box, a maximize request leaves it as it was), search the keyword
+#   窗口测试, list an album by its link, pick a folder with the system's folder
+#   picker (Escape changes nothing) and download the album into it (byte for
+#   byte, one track retried after a 503), download an album with a track that
+#   answers 404 (the bar tells of the failure), close the window (the process
+#   ends within 2 s); every request went through the proxy, and the program
+#   left nothing in the user's registry or folders.
 # The package is built by scripts/windows_package.sh with its bases on that
-# platform. Wine finds nothing but the package's own DLLs and its own.
+# platform. Wine finds nothing but the package's own DLLs and its own, and
+# Windows' fonts (fonts-wine's, and a CJK one under the name of Windows'
+# Chinese UI font).
 #
-#   scripts/windows_window_test.sh WORK_DIR SERVER
+#   scripts/windows_window_test.sh WORK_DIR SERVER PROBE
 #
-# SERVER is the native window_platform_server. With QUORVANE_WINDOW_SCREENSHOT
-# set, a screenshot of the window after the downloads is written there.
+# SERVER is the native window_platform_server, PROBE the cross-built
+# frame_probe.exe. Screenshots of the window after the downloads and of the
+# folder picker go to WORK_DIR (window.png, folder-picker.png); with
+# QUORVANE_WINDOW_SCREENSHOT set, the window's is copied there too.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=windows_env.sh
 source "$repo/scripts/windows_env.sh"
-work=${1:?usage: windows_window_test.sh WORK_DIR SERVER}
-server=${2:?usage: windows_window_test.sh WORK_DIR SERVER}
+work=${1:?usage: windows_window_test.sh WORK_DIR SERVER PROBE}
+server=${2:?usage: windows_window_test.sh WORK_DIR SERVER PROBE}
+probe=${3:?usage: windows_window_test.sh WORK_DIR SERVER PROBE}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -39,18 +49,94 @@ fi
 # withdraw a closing window unless it manages its windows itself.
 DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
   fail "could not set Wine's X11 driver to unmanaged windows"
+reg_add() { DISPLAY="" timeout 60 wine reg add "$@" /f >/dev/null 2>&1 || fail "could not set $1 $3"; }
+
+# A Chinese Windows desktop's fonts: Tahoma (the system dialogs' font) and
+# Marlett (the caption buttons' symbols) from fonts-wine, and a CJK font as
+# Windows' Chinese UI font, "Microsoft YaHei UI" in msyh.ttc, the font of the
+# captions, menus and messages there (Qt takes the messages' font as its
+# own). Without them Wine draws Latin texts in a serif and the Chinese of its
+# captions as boxes.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+mkdir -p "$fonts"
+for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  cp -u "/usr/share/wine/fonts/$font" "$fonts/" || fail "fonts-wine's $font is missing"
+done
+cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/msyh.ttc" || fail "fonts-wqy-microhei is missing"
+reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei'
+# A LOGFONTW: 9 pt at 96 DPI, regular weight, the default charset.
+ui_font=$(python3 -c '
+import struct
+print((struct.pack("<5i8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) +
+       "Microsoft YaHei UI".encode("utf-16-le").ljust(64, bytes(1))).hex())')
+for metric in CaptionFont SmCaptionFont MenuFont StatusFont MessageFont IconFont; do
+  reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY /d "$ui_font"
+done
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
 mobile_port=$(free_port)
 [[ $web_port != "$mobile_port" ]] || mobile_port=$(free_port)
 
+internet='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # The prefix goes on without a proxy, as it came.
+  for value in ProxyEnable ProxyServer ProxyOverride; do
+    DISPLAY="" timeout 60 wine reg delete "$internet" /v "$value" /f >/dev/null 2>&1 || true
+  done
+  DISPLAY="" timeout 60 wine reg delete "$internet\Connections" /v DefaultConnectionSettings /f >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
+
+# The proxy of the user's Internet settings: a logging one on loopback, for
+# both schemes. "<-loopback>" takes the platform's loopback addresses out of
+# the names Windows sends direct by itself. Windows' settings keep it twice:
+# as the values below, and in the Connections key's binary record, the one
+# WinHttpGetIEProxyConfigForCurrentUser reads (Wine reads only that).
+rm -f "$work/proxy_input" "$work/proxy.log"
+mkfifo "$work/proxy_input"
+python3 "$repo/tests/windows/logging_proxy.py" "$work/proxy.log" <"$work/proxy_input" >"$work/proxy.out" 2>&1 &
+pids+=($!)
+exec 8>"$work/proxy_input"
+for _ in $(seq 200); do grep -q '^ready' "$work/proxy.out" 2>/dev/null && break; sleep 0.05; done
+proxy_port=$(sed -n 's/^ready //p' "$work/proxy.out")
+[[ -n $proxy_port ]] || fail "the proxy did not start"
+proxy_servers="http=127.0.0.1:$proxy_port;https=127.0.0.1:$proxy_port"
+proxy_bypass="<-loopback>"
+reg_add "$internet" /v ProxyEnable /t REG_DWORD /d 1
+reg_add "$internet" /v ProxyServer /d "$proxy_servers"
+reg_add "$internet" /v ProxyOverride /d "$proxy_bypass"
+connection_record=$(python3 -c '
+import struct, sys
+servers, bypass = (text.encode() for text in sys.argv[1:])
+# version, change counter, flags (direct and manual proxy), the proxy list,
+# the bypass list, no configuration script, then what Windows keeps of
+# automatic detection.
+record = struct.pack("<III", 0x46, 1, 0x3)
+for text in (servers, bypass, b""):
+    record += struct.pack("<I", len(text)) + text
+print((record + bytes(32)).hex())' "$proxy_servers" "$proxy_bypass")
+reg_add "$internet\Connections" /v DefaultConnectionSettings /t REG_BINARY /d "$connection_record"
+
+# What the user's registry and folders hold: the program's run must change
+# nothing there (compared at the end).
+state_snapshot() {
+  DISPLAY="" timeout 60 wine reg export HKCU "$(winepath -w "$work/$1.reg")" /y >/dev/null 2>&1 ||
+    fail "could not export the user's registry"
+  # reg writes UTF-16. Left out: what Wine's own libraries make the first
+  # time a program needs them, which exists on every Windows: the empty keys
+  # of the user's certificate stores (crypt32, for TLS), the empty folders
+  # of the system's revocation cache (cryptnet) and Wine's temporary system
+  # parameters; values and files in them would still show.
+  iconv -f UTF-16 -t UTF-8 "$work/$1.reg" | tr -d '\r' |
+    grep -v -E '^$|^\[HKEY_CURRENT_USER\\Software\\(Microsoft\\SystemCertificates|Wine\\Temporary System Parameters)[]\\]' \
+      >"$work/$1-registry.txt"
+  (cd "$WINEPREFIX/drive_c/users" && find . -type d -printf '%p/\n' -o -printf '%p %s %T@\n' | sort) |
+    grep -v -E '^\./[^/]+/AppData/LocalLow/(Microsoft/(CryptnetUrlCache/([A-Za-z]+/)?)?)?$' >"$work/$1-users.txt"
+}
 
 # The program, built for this platform. Its CA file is named with forward
 # slashes: the path becomes a C string in the program. The web base names the
@@ -95,6 +181,7 @@ waits_for() {
   fail "no answer matching '$1' within $seconds s"
 }
 
+state_snapshot before
 # Only the package's DLLs and Wine's own, as on a machine with nothing installed.
 (cd "$work/working" && WINEPATH="" exec wine "$exe" >"$work/program.log" 2>&1) &
 program=$!
@@ -110,6 +197,16 @@ frame=$(((WIDTH - 917) / 2))
 top=$((HEIGHT - 564 - frame))
 say "window $WIDTH x $HEIGHT, client area at +$frame+$top"
 click_at() { xdotool mousemove --window "$window" $(($1 + frame)) $(($2 + top)) click 1; sleep 0.2; }
+
+# The frame as Windows sees it, read by a program of our own in the same
+# session; then a double click on the caption drawn by Wine, as a user's.
+geometry=$(xdotool getwindowgeometry "$window" | tail -n +2)
+WINEPATH="" timeout 60 wine "$probe" Quorvane >"$work/frame.log" 2>&1 || { sed 's/^/    /' "$work/frame.log"; fail "the window's frame is not that of a window of fixed size"; }
+sed 's/^/    /' "$work/frame.log"
+xdotool mousemove --window "$window" $((WIDTH / 2)) $((top / 2)) click --repeat 2 --delay 100 1
+sleep 0.5
+[[ $(xdotool getwindowgeometry "$window" | tail -n +2) == "$geometry" ]] || fail "a double click on the caption changed the window"
+say "frame: no sizing border, no maximize box; SC_MAXIMIZE and a double click on the caption leave the window as it was"
 # Keys go through the X server's test extension to the focused window, as a
 # keyboard's do: events sent to a window would reach Wine without Shift.
 type_into() {
@@ -143,9 +240,55 @@ click_at 600 60
 waits_for '^answer 200 /mobile/v1/album/track/.*albumId=30000001'
 sleep 0.5
 
-# Download every track into a folder typed as a Windows path.
+# Entry3's text, as a user would copy it out.
+entry3_text() {
+  click_at 269 97
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  xclip -o -selection clipboard
+}
+# 选择目录 (Button4) opens the system's folder picker; waits for it.
+open_folder_picker() {
+  click_at 600 97
+  picker=$(timeout 20 xdotool search --sync --onlyvisible --name '^Select Folder$' | head -n1) || true
+  [[ -n $picker ]] || fail "选择目录 opened no folder picker within 20 s"
+  xdotool windowfocus "$picker" 2>/dev/null || true
+  sleep 0.5
+}
+picker_closes() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Select Folder$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the folder picker did not close"
+}
+
+# Download every track into a folder picked with the system's picker: it
+# opens modal at the folder a download would use now (a name typed there is
+# taken in it: "kept" does not exist, so the working folder), Escape leaves
+# Entry3 as it was, and a folder typed into its name field and Enter land in
+# Entry3 as a Windows path.
+mkdir -p "$work/working/picked here" "$work/downloads/retried"
+type_into 269 97 "kept"
+open_folder_picker
+import -window root "$work/folder-picker.png"
+xdotool key Escape
+picker_closes
+[[ $(entry3_text) == kept ]] || fail "Escape in the folder picker changed Entry3"
+# pick_folder TYPED EXPECTED: types into the picker's name field, Enter.
+pick_folder() {
+  open_folder_picker
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+  picker_closes
+  local held
+  held=$(entry3_text)
+  [[ $held == "$2" ]] || fail "picking '$1' put '$held' into Entry3, not '$2'"
+}
+pick_folder "picked here" "$(winepath -w "$work/working/picked here")"
 folder=$(winepath -w "$work/downloads/retried")
-type_into 269 97 "$folder"
+pick_folder "$folder" "$folder"
+say "folder picker: opened at the working folder, Escape kept Entry3, the folder typed into it and Enter landed there"
 click_at 700 126
 xdotool key ctrl+a
 click_at 787 59
@@ -187,7 +330,8 @@ if compare -metric AE "$work/bar_start.png" "$work/bar_done.png" null: 2>/dev/nu
   fail "the bar did not change after a download"
 fi
 say "album 2: track 1 arrived, track 2 (404) was not written, the bar changed to tell"
-[[ -n ${QUORVANE_WINDOW_SCREENSHOT:-} ]] && import -window "$window" "$QUORVANE_WINDOW_SCREENSHOT"
+import -window "$window" "$work/window.png"
+[[ -n ${QUORVANE_WINDOW_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVANE_WINDOW_SCREENSHOT"
 
 # Close as a user does (Alt+F4); the process ends within 2 s.
 xdotool key alt+F4
@@ -201,3 +345,20 @@ kill -0 "$program" 2>/dev/null && fail "the program still runs 2 s after its win
 took=$(awk -v a="$closed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
 wait "$program" || fail "the program exited with $?"
 say "closed; the process ended within $took s"
+
+# Every call went through the user's proxy: GET for the mobile API, CONNECT
+# for the web site's HTTPS.
+grep -q -E "^GET http://127\.0\.0\.1:$mobile_port/mobile/v1/album/track/.*albumId=30000001" "$work/proxy.log" ||
+  fail "the track pages did not go through the user's proxy"
+grep -q -E "^CONNECT localhost:$web_port\$" "$work/proxy.log" || fail "the search did not go through the user's proxy"
+say "proxy of the user's settings: $(grep -c -E '^GET ' "$work/proxy.log") GET, $(grep -c -E '^CONNECT ' "$work/proxy.log") CONNECT"
+
+# Nothing of the program's in the user's registry or folders.
+state_snapshot after
+diff "$work/before-registry.txt" "$work/after-registry.txt" >"$work/registry.diff" || true
+diff "$work/before-users.txt" "$work/after-users.txt" >"$work/users.diff" || true
+if [[ -s $work/registry.diff || -s $work/users.diff ]]; then
+  cat "$work/registry.diff" "$work/users.diff" | head -40
+  fail "the run left something in the user's registry or folders"
+fi
+say "nothing new in the user's registry or folders"
