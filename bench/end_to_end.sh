@@ -228,10 +228,10 @@ run_once() {
   fi
 
   if wanted album; then
-    # Album: paste its link into Entry2, click "打开链接". Without the CPU
-    # hogs of the network profile the UI thread is pinged all along, after a
-    # second of pings at rest; answering the pings costs the program some
-    # CPU of its own, so not where its CPU is a goal.
+    # Album: paste its link into Entry2, click "打开链接". On loopback and
+    # under load the UI thread is pinged all along, after a second of pings
+    # at rest; answering the pings costs the program some CPU of its own, so
+    # not over the network, where its CPU is a goal.
     type_into 269 59 "https://www.quorvane.com/album/$long_album"
     local probe=
     if [ "$kind" != network ]; then
