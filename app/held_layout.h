@@ -24,7 +24,10 @@ class HeldLayout : public QObject {
   void before_append();
   void user_acts();
   // For the view's doItemsLayout: true when the layout is held back to the
-  // frame's end (or to the next Exact).
+  // frame's end (or to the next Exact). Over the bench's network profile a
+  // layout at once, with painting still held, took the UI thread from 0.30 s
+  // to 0.42 s in the 200-page search and from 0.71 s to 0.87 s in the
+  // 500-page album walk (medians of 3 runs in turn).
   bool defer_layout();
 
   // Runs the held layout at once, and keeps layouts exact for as long as it

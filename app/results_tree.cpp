@@ -10,10 +10,11 @@
 namespace quorvane {
 namespace {
 
-// A repaint of the visible rows takes about a millisecond, and over a real
-// network a page of rows comes every 20-25 ms, each starting a frame: with
-// rows arriving unseen below, the 200-page search took 0.44 s of the UI
-// thread with this frame against 0.78 s with frames of 16 ms.
+// A repaint of the visible rows takes about a millisecond, and over the
+// bench's network profile (20 ms a request) a page of rows comes every 23 ms,
+// each starting a frame: with rows arriving unseen below, the 200-page search
+// took 0.30 s of the UI thread with this frame against 0.70 s with frames of
+// 16 ms (the program's CPU 0.52 s against 0.93 s; medians of 3 runs in turn).
 constexpr std::chrono::milliseconds kUnseenRowsFrame(100);
 
 bool is_left_double_click(const QEvent* event) {

@@ -9,10 +9,12 @@
 namespace quorvane {
 namespace {
 
-// Over a real network a page of entries comes every 20-25 ms, each starting
-// a frame that lays out and repaints the visible entries although only the
-// unseen end of the list changed: with this frame the 500-page album walk
-// took 0.81 s of the UI thread against 1.52 s with frames of 16 ms.
+// Over the bench's network profile (20 ms a request) a page of entries comes
+// every 23 ms, each starting a frame that lays out and repaints the visible
+// entries although only the unseen end of the list changed: with this frame
+// the 500-page album walk took 0.71 s of the UI thread against 1.59 s with
+// frames of 16 ms (the program's CPU 1.19 s against 2.12 s; medians of 3
+// runs in turn).
 constexpr std::chrono::milliseconds kUnseenEntriesFrame(100);
 
 }  // namespace

@@ -11,6 +11,8 @@
 #   loopback  the platform answers at once;
 #   network   each answer starts 20 ms after its request, audio at 100 Mbit/s;
 #   loaded    loopback, with two CPU-bound processes at nice 10 throughout.
+# Each run has three phases: search, album (a 500-page walk) and download;
+# E2E_PHASES picks some of them ("download" alone takes the download album).
 # The CPU seconds of the program (and of each of its threads) and of curl
 # are taken per phase, and the report tells each goal met or not met.
 #
@@ -35,6 +37,7 @@ keyword=基准
 long_album=40000001
 download_album=40000002
 profiles=${E2E_PROFILES:-loopback network loaded}
+phases=${E2E_PHASES:-search album download}
 ticks=$(getconf CLK_TCK)
 
 for tool in Xvfb xdotool curl; do
@@ -101,6 +104,7 @@ wait_for_answers() {
   echo "end_to_end.sh: the server answered ${reply#timeout } of $count requests" >&2
   return 1
 }
+wanted() { [[ " $phases " == *" $1 "* ]]; }
 # Window-relative clicks at the middle of a widget.
 click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 type_into() {  # x y text: click into a field, replace its text
@@ -210,69 +214,82 @@ run_once() {
   window=$(xdotool search --sync --onlyvisible --pid "$program_pid" --name Quorvane | head -n1)
   sleep 0.5
 
-  # Search: type the keyword into Entry1, click "搜索".
-  type_into 269 22 "$keyword"
-  start_profile search "$run"
-  phase_begin search "$program_pid" "$dir"
-  click_at 600 22
-  wait_for_answers 201
-  phase_end search "$program_pid" "$dir"
-  stop_profile
-
-  # Album: paste its link into Entry2, click "打开链接". Under load the UI
-  # thread is pinged all along, after a second of pings at rest; answering
-  # the pings costs the program some CPU of its own, so only there.
-  type_into 269 59 "https://www.quorvane.com/album/$long_album"
-  local probe=
-  if [ "$kind" = loaded ]; then
-    "$bin/x_probe" stall "$window" >"$dir/idle_pings" &
-    probe=$!
-    sleep 1
-    kill -TERM $probe; wait $probe || true
-    "$bin/x_probe" stall "$window" >"$dir/walk_pings" &
-    probe=$!
-  fi
-  start_profile album "$run"
-  phase_begin album "$program_pid" "$dir"
-  click_at 600 60
-  wait_for_answers 702
-  phase_end album "$program_pid" "$dir"
-  stop_profile
-  if [ -n "$probe" ]; then
-    kill -TERM $probe; wait $probe || true
-    echo "stall_idle_longest_ms $(cut -d' ' -f1 "$dir/idle_pings")" >>"$dir/figures"
-    echo "stall_idle_median_ms $(cut -d' ' -f2 "$dir/idle_pings")" >>"$dir/figures"
-    echo "stall_walk_ms $(cut -d' ' -f1 "$dir/walk_pings")" >>"$dir/figures"
+  local answered=0
+  if wanted search; then
+    # Search: type the keyword into Entry1, click "搜索".
+    type_into 269 22 "$keyword"
+    start_profile search "$run"
+    phase_begin search "$program_pid" "$dir"
+    click_at 600 22
+    answered=$((answered + 201))
+    wait_for_answers $answered
+    phase_end search "$program_pid" "$dir"
+    stop_profile
   fi
 
-  # Download: list the download album, set Entry3, select every track, click "下载选中".
-  type_into 269 59 "https://www.quorvane.com/album/$download_album"
-  click_at 600 60
-  wait_for_answers 704
-  sleep 0.3
-  type_into 269 97 "$dir/program_files"
-  click_at 700 126
-  xdotool key --window "$window" ctrl+a
-  sleep 0.3
-  echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
-  echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
-  # An older build held a large body in a memory file, outside the resident size: counted too.
-  "$bin/x_probe" memory-files "$program_pid" >"$dir/memory_files" &
-  local files_probe=$!
-  start_profile download "$run"
-  phase_begin download "$program_pid" "$dir"
-  click_at 787 59
-  wait_for_answers 715
-  stop_profile
-  # Answered is not yet written: wait for the last file to have its name.
-  for _ in $(seq 3000); do
-    [ "$(ls "$dir/program_files" | grep -c '\.mp3$')" -ge 11 ] && break
-    sleep 0.01
-  done
-  phase_end download "$program_pid" "$dir"
-  echo "hwm_after_download_kib $(kib_of "$program_pid" VmHWM)" >>"$dir/figures"
-  kill -TERM $files_probe; wait $files_probe || true
-  echo "memory_files_peak_kib $(cat "$dir/memory_files")" >>"$dir/figures"
+  if wanted album; then
+    # Album: paste its link into Entry2, click "打开链接". On loopback and
+    # under load the UI thread is pinged all along, after a second of pings
+    # at rest; answering the pings costs the program some CPU of its own, so
+    # not over the network, where its CPU is a goal.
+    type_into 269 59 "https://www.quorvane.com/album/$long_album"
+    local probe=
+    if [ "$kind" != network ]; then
+      "$bin/x_probe" stall "$window" >"$dir/idle_pings" &
+      probe=$!
+      sleep 1
+      kill -TERM $probe; wait $probe || true
+      "$bin/x_probe" stall "$window" >"$dir/walk_pings" &
+      probe=$!
+    fi
+    start_profile album "$run"
+    phase_begin album "$program_pid" "$dir"
+    click_at 600 60
+    answered=$((answered + 501))
+    wait_for_answers $answered
+    phase_end album "$program_pid" "$dir"
+    stop_profile
+    if [ -n "$probe" ]; then
+      kill -TERM $probe; wait $probe || true
+      echo "stall_idle_longest_ms $(cut -d' ' -f1 "$dir/idle_pings")" >>"$dir/figures"
+      echo "stall_idle_median_ms $(cut -d' ' -f2 "$dir/idle_pings")" >>"$dir/figures"
+      echo "stall_walk_ms $(cut -d' ' -f1 "$dir/walk_pings")" >>"$dir/figures"
+    fi
+  fi
+
+  if wanted download; then
+    # Download: list the download album, set Entry3, select every track, click "下载选中".
+    type_into 269 59 "https://www.quorvane.com/album/$download_album"
+    click_at 600 60
+    answered=$((answered + 2))
+    wait_for_answers $answered
+    sleep 0.3
+    type_into 269 97 "$dir/program_files"
+    click_at 700 126
+    xdotool key --window "$window" ctrl+a
+    sleep 0.3
+    echo 5 >"/proc/$program_pid/clear_refs"  # the peak from here on
+    echo "rss_before_download_kib $(kib_of "$program_pid" VmRSS)" >>"$dir/figures"
+    # A body held in a memory file would not show in the resident size: the
+    # peak counts the memory files the program holds open too.
+    "$bin/x_probe" memory-files "$program_pid" >"$dir/memory_files" &
+    local files_probe=$!
+    start_profile download "$run"
+    phase_begin download "$program_pid" "$dir"
+    click_at 787 59
+    answered=$((answered + 11))
+    wait_for_answers $answered
+    stop_profile
+    # Answered is not yet written: wait for the last file to have its name.
+    for _ in $(seq 3000); do
+      [ "$(ls "$dir/program_files" | grep -c '\.mp3$')" -ge 11 ] && break
+      sleep 0.01
+    done
+    phase_end download "$program_pid" "$dir"
+    echo "hwm_after_download_kib $(kib_of "$program_pid" VmHWM)" >>"$dir/figures"
+    kill -TERM $files_probe; wait $files_probe || true
+    echo "memory_files_peak_kib $(cat "$dir/memory_files")" >>"$dir/figures"
+  fi
 
   # At rest after all that work: three seconds of nothing to do.
   local rest_begin
@@ -298,9 +315,9 @@ run_once() {
   targets "$log" '^/revision/search' | curl_config "https://127.0.0.1:$web_port" /dev/null >"$dir/curl_search"
   targets "$log" "albumId=$long_album" | curl_config "http://127.0.0.1:$mobile_port" /dev/null >"$dir/curl_album"
   targets "$log" '^/audio/' | curl_config "http://127.0.0.1:$mobile_port" "$dir/curl_files" >"$dir/curl_download"
-  curl_phase search "$dir" -s --cacert "$work/ca.pem" -K "$dir/curl_search"
-  curl_phase album "$dir" -s -K "$dir/curl_album"
-  curl_phase download "$dir" -s -K "$dir/curl_download"
+  if wanted search; then curl_phase search "$dir" -s --cacert "$work/ca.pem" -K "$dir/curl_search"; fi
+  if wanted album; then curl_phase album "$dir" -s -K "$dir/curl_album"; fi
+  if wanted download; then curl_phase download "$dir" -s -K "$dir/curl_download"; fi
 
   exec {SERVER[1]}>&-
   wait "$SERVER_PID" || true
@@ -313,11 +330,12 @@ run_once() {
   [ "$kind" = loopback ] || { rm -rf "$dir/program_files" "$dir/curl_files"; echo "   run $run ($kind) done ($(cut -d' ' -f1-3 /proc/loadavg))"; return 0; }
   if ((run % 2)); then first=$program; second=$bin/plain_window; else first=$bin/plain_window; second=$program; fi
   for which in "$first" "$second"; do
-    local figures
-    figures=$(cd "$dir/working" && "$bin/x_probe" startup -- "$which")
+    local seconds kib cpu
+    read -r seconds kib cpu < <(cd "$dir/working" && "$bin/x_probe" startup -- "$which")
     if [ "$which" = "$program" ]; then name=program; else name=plain; fi
-    echo "startup_${name}_s ${figures% *}" >>"$dir/figures"
-    echo "startup_${name}_kib ${figures#* }" >>"$dir/figures"
+    echo "startup_${name}_s $seconds" >>"$dir/figures"
+    echo "startup_${name}_kib $kib" >>"$dir/figures"
+    echo "startup_${name}_cpu_s $cpu" >>"$dir/figures"
   done
   rm -rf "$dir/program_files" "$dir/curl_files"
   echo "   run $run ($kind) done ($(cut -d' ' -f1-3 /proc/loadavg))"

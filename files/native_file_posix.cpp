@@ -54,10 +54,11 @@ void NativeFile::close_quietly() noexcept {
 }
 
 void NativeFile::write_all(std::string_view bytes) {
-  // Pieces of 256 KiB cost a user nothing (80 calls for a 20 MiB track) and
-  // kept the download quick where the system is slow to give a file fresh
-  // memory: with one write per track the gap before the next track was
-  // 75-100 ms against 13-25 ms, and the run took twice the CPU.
+  // Pieces of 256 KiB (80 calls for a 20 MiB track): over the bench's
+  // network profile the download of ten 20 MiB tracks and one of 200 MiB
+  // took 33.97 s with them against 34.44 s with one write per track, whose
+  // gap before the next request grew from 18-43 ms to 61-108 ms (medians of
+  // 3 runs in turn).
   constexpr std::size_t max_chunk = std::size_t{256} << 10;
   while (!bytes.empty()) {
     const ssize_t written = ::write(handle_, bytes.data(), std::min(bytes.size(), max_chunk));

@@ -8,8 +8,11 @@
 namespace quorvane {
 
 // An announced length up to this size is reserved at once: one allocation
-// for a real track. Beyond it the announcement may be a lie, and room grows
-// only with what has arrived.
+// for a real track. Over the bench's network profile the download took 5.2 s
+// of CPU and 1.10x the 200 MiB body at its peak, against 9.6 s and 1.44x
+// with room grown as the bytes arrive (34.0 s against 35.3 s; medians of 3
+// runs in turn). Beyond this size the announcement may be a lie, and room
+// grows only with what has arrived.
 constexpr std::size_t kTrustedAnnouncedLength = std::size_t{256} << 20;
 // The most room reserved beyond what has arrived when the announcement is
 // not trusted.

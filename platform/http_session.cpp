@@ -15,8 +15,10 @@ namespace {
 
 // A stop request must end a transfer at once, not at libcurl's next timer.
 constexpr int kPollMillis = 100;
-// libcurl reads 16 KiB at a time by default: a 200 MiB track would take
-// 12,800 rounds of poll, read and callback.
+// libcurl reads 16 KiB at a time by default. Over the bench's network
+// profile the download of 420 MiB took 5.2 s of the program's CPU with reads
+// of 512 KiB against 6.1 s with libcurl's (4.0 s against 6.1 s in the
+// quietest of 3 runs in turn), in the same time.
 constexpr long kReceiveBuffer = 512L * 1024;
 
 struct EasyDeleter {

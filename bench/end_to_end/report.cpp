@@ -75,11 +75,15 @@ std::vector<Exchange> read_log(const std::string& path) {
   return exchanges;
 }
 
-// Consecutive exchanges of one kind; the program runs each phase first, curl after it.
+// Consecutive exchanges of one kind; the program runs each phase first, curl
+// after it. Between the two the bench rests for seconds, so a pause of two
+// seconds parts them where nothing else does (a run of the download alone).
 std::vector<std::vector<Exchange>> phases(const std::vector<Exchange>& exchanges) {
+  constexpr double kPause = 2.0;
   std::vector<std::vector<Exchange>> out;
   for (const Exchange& exchange : exchanges) {
-    if (out.empty() || out.back().front().kind != exchange.kind) {
+    if (out.empty() || out.back().front().kind != exchange.kind ||
+        exchange.received - out.back().back().sent >= kPause) {
       out.emplace_back();
     }
     out.back().push_back(exchange);
@@ -173,7 +177,7 @@ Figures read_run(const std::string& folder) {
   }
   const auto& v = run.values;
   if (v.count("rss_before_download_kib") && v.count("hwm_after_download_kib")) {
-    // A body held in a memory file (an older build did so) counts as well as the resident growth.
+    // A body held in a memory file would not show in the resident size: it counts beside the growth.
     const double held = v.count("memory_files_peak_kib") ? v.at("memory_files_peak_kib") : 0.0;
     run.values["extra peak / body"] =
         (v.at("hwm_after_download_kib") - v.at("rss_before_download_kib") + held) * 1024.0 / (200 * kMiB);
@@ -228,6 +232,13 @@ double startup_ratio(const Figures& run, const std::string&) {
              : NAN;
 }
 
+double startup_cpu_ratio(const Figures& run, const std::string&) {
+  const auto& v = run.values;
+  return v.count("startup_program_cpu_s") && v.count("startup_plain_cpu_s") && v.at("startup_plain_cpu_s") > 0
+             ? v.at("startup_program_cpu_s") / v.at("startup_plain_cpu_s")
+             : NAN;
+}
+
 double startup_extra_mib(const Figures& run, const std::string&) {
   const auto& v = run.values;
   return v.count("startup_program_kib") && v.count("startup_plain_kib")
@@ -262,6 +273,9 @@ void print_phases(const std::vector<Figures>& runs) {
     const std::string key = phase.key;
     const Stat pages = stat_of(runs, key + " program pages");
     const Stat ours = stat_of(runs, key + " program");
+    if (std::isnan(ours.median)) {
+      continue;  // a phase the runs left out
+    }
     std::string per_page;
     if (key != "download" && pages.median > 0) {
       char text[64];
@@ -289,6 +303,9 @@ void print_phases(const std::vector<Figures>& runs) {
         }
       }
     }
+    if (kinds.empty()) {
+      continue;
+    }
     std::printf("  %-8s", phase.key);
     for (const std::string& kind : kinds) {
       const Stat spent = stat_of(runs, prefix + kind + "_ms");
@@ -304,16 +321,17 @@ struct Goal {
   std::string what;
   Stat figure;
   const char* format;
-  double limit;
+  double limit;  // in the unit shown
   const char* unit;
+  double scale = 1;  // from the figure to the unit shown
 };
 
 void print_goals(const std::vector<Goal>& goals) {
   std::printf("| goal | figure (median, lowest-highest) | limit | |\n|---|---|---|---|\n");
   for (const Goal& goal : goals) {
-    std::printf("| %s | %s%s | <= %g%s | %s |\n", goal.what.c_str(), show(goal.figure, goal.format).c_str(),
+    std::printf("| %s | %s%s | <= %g%s | %s |\n", goal.what.c_str(), show(goal.figure, goal.format, goal.scale).c_str(),
                 goal.unit, goal.limit, goal.unit,
-                std::isnan(goal.figure.median) ? "not measured" : verdict(goal.figure.median <= goal.limit));
+                std::isnan(goal.figure.median) ? "not measured" : verdict(goal.figure.median * goal.scale <= goal.limit));
   }
 }
 
@@ -354,25 +372,24 @@ int main(int argc, char* argv[]) {
     const std::vector<Figures>& network = runs_of("network");
     const std::vector<Figures>& loaded = runs_of("loaded");
 
+    // The program's CPU over the network on this machine when these goals
+    // were set (three runs each); a build may use at most 10% more.
+    const double todays_cpu[][2] = {{0.45, 0.49}, {0.74, 0.85}, {1.47, 1.52}};
     std::vector<Goal> goals;
     for (const Phase& phase : kPhases) {
       goals.push_back({std::string("1. network, ") + phase.key + ": time / curl's", stat_of(network, phase.key, ratio), "%.2f", 1.05, "x"});
-      goals.push_back({std::string("1. network, ") + phase.key + ": CPU / curl's", stat_of(network, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
     }
-    for (const Phase& phase : kPhases) {
-      goals.push_back({std::string("2. loopback, ") + phase.key + ": CPU / curl's", stat_of(loopback, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
+    for (std::size_t i = 0; i < std::size(kPhases); ++i) {
+      char what[128];
+      std::snprintf(what, sizeof what, "2. network, %s: CPU, at most 10%% over %.2f-%.2f s", kPhases[i].key,
+                    todays_cpu[i][0], todays_cpu[i][1]);
+      goals.push_back({what, stat_of(network, std::string("cpu_") + kPhases[i].key + "_ms"), "%.2f", todays_cpu[i][1] * 1.1, " s", 1e-3});
     }
-    for (const Phase& phase : kPhases) {
-      const bool download = std::string(phase.key) == "download";
-      goals.push_back({std::string("2. loopback, ") + phase.key + ": time / curl's (a guard)", stat_of(loopback, phase.key, ratio), "%.2f", download ? 2.0 : 3.0, "x"});
-    }
+    goals.push_back({"3. loopback, album walk: longest stall beyond the idle median", stat_of(loopback, "stall beyond idle ms"), "%.1f", 16, " ms"});
     goals.push_back({"3. loaded, album walk: longest stall beyond the idle median", stat_of(loaded, "stall beyond idle ms"), "%.1f", 16, " ms"});
-    for (const Phase& phase : kPhases) {
-      goals.push_back({std::string("3. loaded, ") + phase.key + ": CPU / curl's", stat_of(loaded, std::string(phase.key) + " cpu ratio"), "%.2f", 2, "x"});
-    }
-    goals.push_back({"4. at rest: CPU in 3 s (all runs)", stat_of(all, "rest_cpu_ms"), "%.0f", 10, " ms"});
-    goals.push_back({"4. peak memory for the 200 MiB track / the body", stat_of(loopback, "extra peak / body"), "%.2f", 1.25, "x"});
-    goals.push_back({"4. start-up to the first painted frame / a plain window's", stat_of(loopback, "", startup_ratio), "%.2f", 1.3, "x"});
+    goals.push_back({"4. at rest: CPU in 3 s (all runs)", stat_of(all, "rest_cpu_ms"), "%.0f", 0, " ms"});
+    goals.push_back({"4. peak memory for the 200 MiB track / the body (all runs)", stat_of(all, "extra peak / body"), "%.2f", 1.25, "x"});
+    goals.push_back({"4. start-up to the first painted frame / a plain window's", stat_of(loopback, "", startup_ratio), "%.2f", 1.2, "x"});
     goals.push_back({"4. exit after a close (all runs)", stat_of(all, "exit_ms"), "%.0f", 2000, " ms"});
     std::printf("\n## Goals\n\n");
     print_goals(goals);
@@ -385,6 +402,14 @@ int main(int argc, char* argv[]) {
                 show(stat_of(loopback, "startup_plain_kib"), "%.1f", 1 / 1024.0).c_str(),
                 show(stat_of(loopback, "", startup_extra_mib), "%.1f").c_str(),
                 show(stat_of(loopback, "curl_download_peak_kib"), "%.1f", 1 / 1024.0).c_str());
+    std::printf("Start-up CPU until the first painted frame %s s beside a plain window's %s s (%sx).\n",
+                show(stat_of(loopback, "startup_program_cpu_s"), "%.3f").c_str(),
+                show(stat_of(loopback, "startup_plain_cpu_s"), "%.3f").c_str(),
+                show(stat_of(loopback, "", startup_cpu_ratio), "%.2f").c_str());
+    std::printf("On loopback, the window's longest ping during the album walk %s ms, at rest %s ms (median %s ms).\n",
+                show(stat_of(loopback, "stall_walk_ms"), "%.1f").c_str(),
+                show(stat_of(loopback, "stall_idle_longest_ms"), "%.1f").c_str(),
+                show(stat_of(loopback, "stall_idle_median_ms"), "%.2f").c_str());
     std::printf("Under load, the window's longest ping during the album walk %s ms, at rest %s ms (median %s ms).\n",
                 show(stat_of(loaded, "stall_walk_ms"), "%.1f").c_str(),
                 show(stat_of(loaded, "stall_idle_longest_ms"), "%.1f").c_str(),

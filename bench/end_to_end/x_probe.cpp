@@ -2,17 +2,19 @@
 // another client of the same X server.
 //
 //   x_probe startup -- PROGRAM [ARGS...]
-//     Starts PROGRAM and prints "SECONDS RESIDENT_KIB": the time until its
-//     window first shows painted widgets, and its resident size then. The
-//     program is ended afterwards.
+//     Starts PROGRAM and prints "SECONDS RESIDENT_KIB CPU_SECONDS": the time
+//     until its window first shows painted widgets, its resident size then
+//     and the processor time its threads had used by then (which other
+//     processes on the machine do not stretch as they stretch the time).
+//     The program is ended afterwards.
 //   x_probe stall WINDOW_ID
 //     Pings the window's UI thread (_NET_WM_PING, which the toolkit answers
 //     from its event loop) every 2 ms until SIGTERM, then prints
 //     "LONGEST_MS MEDIAN_MS PINGS".
 //   x_probe memory-files PID
 //     Until SIGTERM, looks every 5 ms at the memory files the process
-//     holds open (an older build held a large body in one, outside its
-//     resident size), then prints the largest total seen, in KiB.
+//     holds open (a body held in one would not show in its resident size),
+//     then prints the largest total seen, in KiB.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +201,19 @@ long resident_kib(pid_t pid) {
   return -1;
 }
 
+// The processor time of every thread of `pid` so far, from the scheduler's
+// own nanosecond count.
+double cpu_seconds(pid_t pid) {
+  std::uint64_t nanos = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    std::uint64_t on_cpu = 0;
+    if (schedstat >> on_cpu) nanos += on_cpu;
+  }
+  return static_cast<double>(nanos) / 1e9;
+}
+
 int startup(char** command) {
   DisplayPtr display = open_display();
   XSelectInput(display.get(), DefaultRootWindow(display.get()), SubstructureNotifyMask);
@@ -224,7 +240,7 @@ int startup(char** command) {
       std::this_thread::sleep_for(500us);
     }
     const double seconds = millis(Clock::now() - started) / 1000.0;
-    std::printf("%.4f %ld\n", seconds, resident_kib(child));
+    std::printf("%.4f %ld %.4f\n", seconds, resident_kib(child), cpu_seconds(child));
     status = 0;
   }
   kill(child, SIGTERM);

@@ -18,8 +18,8 @@ std::size_t status_kib(std::string_view field);
 bool reset_peak_resident();
 
 // The memory files (memfd) that process `pid` ("self" for this one) holds
-// open, in KiB. A large track's body is held in one, and such pages do not
-// count in the resident size.
+// open, in KiB: a body held in one would not count in the resident size, so
+// a peak of memory adds them.
 std::size_t memory_files_kib(const std::string& pid);
 
 // The largest memory_files_kib(pid) seen while it lives, looked at every

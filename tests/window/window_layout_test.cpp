@@ -140,7 +140,7 @@ TEST_F(WindowTest, TitleAndFixedSize) {
 // The icon's pictures come from a resource linked into a static library,
 // which a build can silently leave out.
 TEST(WindowIcon, CarriesEveryShippedSize) {
-  const QIcon icon = window_icon();
+  const QIcon icon = window_icon(window_icon_pictures());
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
     const QPixmap picture = icon.pixmap(QSize(size, size));
     EXPECT_EQ(picture.size(), QSize(size, size)) << size;
