@@ -23,11 +23,12 @@ server=${2:?usage: windows_window_test.sh WORK_DIR SERVER}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-say() { echo "  window: $*"; }
-fail() {
-  say "FAILED: $*"
+# shellcheck source=lib.sh
+source "$repo/scripts/lib.sh"
+task="the packaged window under Wine"
+say_prefix="  window: "
+on_failure() {
   [[ -n ${window:-} ]] && import -window root "$work/failure.png" 2>/dev/null && say "screen at the failure: $work/failure.png"
-  exit 1
 }
 
 quorvane_wine_env "${WINEPREFIX:-$work/wineprefix}"
