@@ -30,6 +30,8 @@ shortcut_name=Quorvane专辑下载.lnk
 # A prefix of its own, with a wineserver of its own that ends when idle (and
 # then writes the registry to disk).
 quorvane_wine_env "$work/wineprefix"
+# As on a machine with nothing installed: the package's DLLs and Wine's own.
+unset WINEPATH
 # A shortcut made in the Start menu would otherwise reach this machine's own
 # menu as well, through Wine's menu builder.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"

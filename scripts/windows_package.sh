@@ -84,6 +84,8 @@ SOURCE_DATE_EPOCH=$(source_date_epoch "$repo")
 export SOURCE_DATE_EPOCH
 
 say "Building the program for Windows (log: $build_dir/build.log)"
+# A configure only adds to the cache: bases from an earlier run would stay.
+rm -f "$build_dir/CMakeCache.txt"
 configure_logged "the program" "$build_dir/configure.log" -S "$repo" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \

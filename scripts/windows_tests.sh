@@ -9,7 +9,10 @@
 #      download folder, and the HTTP session against the native fake platform
 #      (tests/windows/peer_server.cpp) on 127.0.0.1 over HTTPS and HTTP;
 #   3. the packaged program's window under Wine in Xvfb, driven as a user
-#      would (scripts/windows_window_test.sh).
+#      would (scripts/windows_window_test.sh);
+#   4. its installer: a silent install, the program started by its Start menu
+#      shortcut, a silent uninstall that leaves the Wine prefix as it was
+#      (scripts/windows_installer_test.sh).
 #
 #   scripts/windows_tests.sh [build-root]      (default: build/windows)
 #
@@ -141,6 +144,17 @@ else
   failures+=(window)
 fi
 echo "Window test in $(elapsed "$started")"
+
+# 4. The installer of that package: install, start, uninstall.
+started=$(now)
+setup=$(find "$root/window/dist" -maxdepth 1 -name '*-setup.exe' -print -quit 2>/dev/null)
+if [[ -n $setup ]] && "$repo/scripts/windows_installer_test.sh" "$root/installer" "$setup" "${setup%-setup.exe}"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=(installer)
+fi
+echo "Installer test in $(elapsed "$started")"
 
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 echo "Wine: $passed passed, $failed failed, $skipped skipped"
