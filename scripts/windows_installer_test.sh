@@ -43,6 +43,16 @@ DISPLAY="" timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot 
 DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
   fail "could not set Wine's X11 driver to unmanaged windows"
 
+# The processes whose command line matches an extended regular expression
+# (procps is not in a minimal Debian).
+processes_matching() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q -E "$1" && echo "${dir#/proc/}"
+  done
+  return 0
+}
+
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -59,8 +69,7 @@ shortcut=$(unix_path "$(windows_folder APPDATA)\\Microsoft\\Windows\\Start Menu\
 # What the install may change and the uninstall must give back: every file
 # and folder of the prefix's C: drive (type, size and name), and user.reg.
 # Wine itself rewrites, on every run, the time stamps of the keys in user.reg
-# ("[key] <time>" and "#time=" lines) and its own "Software\Wine" keys' times:
-# those times are left out, nothing else.
+# ("[key] <time>" and "#time=" lines): those are left out, nothing else.
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -printf '%y %s %P\n' | LC_ALL=C sort) >"$work/$1.files"
   sed -E -e 's/^(\[.*\]) [0-9]+$/\1/' -e '/^#time=/d' "$WINEPREFIX/user.reg" >"$work/$1.reg"
@@ -119,7 +128,7 @@ export DISPLAY=:$(cat "$work/display")
 timeout 60 wine start /unix "$shortcut" >"$work/program.log" 2>&1 || fail "start could not open the shortcut"
 window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quorvane' | head -n1) || true
 [[ -n $window ]] || fail "no window within 60 s"
-program=$(pgrep -f -n 'Quorvane Downloader.quorvane-downloader\.exe' || true)
+program=$(processes_matching 'Quorvane Downloader.quorvane-downloader[.]exe' | tail -n1)
 [[ -n $program ]] || fail "the program's process was not found"
 sleep 1
 xdotool mousemove --window "$window" 20 20 click 1
@@ -132,7 +141,7 @@ say "silent uninstall, as Apps & features runs it"
 DISPLAY="" timeout 120 wine "$uninstaller_windows" /S >"$work/uninstall.log" 2>&1 || fail "the uninstaller exited with $?"
 # The uninstaller runs on as a copy of itself in %TEMP%, to remove its file.
 for _ in $(seq 600); do
-  [[ ! -e $install_dir ]] && ! pgrep -f '~nsu.*\.tmp' >/dev/null && break
+  [[ ! -e $install_dir && -z $(processes_matching '[~]nsu[0-9A-Z]*[.]tmp') ]] && break
   sleep 0.1
 done
 [[ ! -e $install_dir ]] || fail "the program's folder is still there: $(find "$install_dir" | head)"
