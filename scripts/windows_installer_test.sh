@@ -48,7 +48,7 @@ DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d
 processes_matching() {
   local dir
   for dir in /proc/[0-9]*; do
-    tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q -E "$1" && echo "${dir#/proc/}"
+    tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -q -E "$1" && echo "${dir#/proc/}"
   done
   return 0
 }

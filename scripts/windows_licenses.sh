@@ -45,11 +45,14 @@ $qt_package, version $qt_version:
   apt-get source $qt_package=$qt_version
   https://sources.debian.org/src/$qt_package/$qt_version/
 
-with one change, made by the shell function in wintab-patch.sh (run on the
-unpacked source before it is built): Debian's source leaves out
-src/3rdparty/wintab, so the windows platform plugin is built without its
-Wintab tablet support. You may replace the Qt DLLs with your own build of the
-same Qt version.
+with one change, made by the shell function in wintab-patch.sh on the
+unpacked source before it is built:
+
+  bash -c 'source wintab-patch.sh && patch_out_wintab $qt_package-${qt_version%-*}'
+
+Debian's source leaves out src/3rdparty/wintab, so the windows platform
+plugin is built without its Wintab tablet support. You may replace the Qt
+DLLs with your own build of the same Qt version.
 EOF
 
 put "$curl_source/COPYING" libcurl/COPYING.txt
