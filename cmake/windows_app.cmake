@@ -34,7 +34,8 @@ function(quorvane_windows_app target)
   set_source_files_properties("${QUORVANE_WINDOWS_APP_DIR}/quorvane-downloader.rc"
     PROPERTIES OBJECT_DEPENDS "${manifest};${icon};${version_dir}/quorvane_version.h")
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${resources}>)
-  # No link time in the PE header: the same commit makes the same .exe.
+  # No link time in the PE header (0, unless SOURCE_DATE_EPOCH says else): the
+  # same sources make the same .exe.
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
 endfunction()
 

@@ -4,7 +4,8 @@
 # Release build with the platform's real bases, stripped, its library
 # dependencies found by dpkg-shlibdeps, with its manual page, copyright file
 # and changelog. Made twice from one commit, it is the same byte for byte:
-# every time in it is the commit's (SOURCE_DATE_EPOCH, which CPack honours).
+# every time in it is the commit's (SOURCE_DATE_EPOCH, which CPack honours),
+# and the program holds none.
 # dist/SHA256SUMS lists it beside the Windows packages.
 #
 #   scripts/deb_package.sh [CMAKE_ARGS...]
@@ -17,8 +18,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install_deps.sh
 source scripts/lib.sh
-SOURCE_DATE_EPOCH=$(source_date_epoch .)
-export SOURCE_DATE_EPOCH
+# Only the packing takes the commit's time: the build itself stays free of
+# it, so a build folder kept from an earlier commit makes the same program.
+epoch=$(source_date_epoch .)
+unset SOURCE_DATE_EPOCH
 
 build=build/deb
 # The configure below only adds to a cache, so arguments from an earlier run
@@ -29,7 +32,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # Parallel as CMAKE_BUILD_PARALLEL_LEVEL says, else as Ninja chooses.
 cmake --build "$build" --target quorvane-downloader quorvane_documents
 rm -f "$build"/quorvane-downloader_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB >/dev/null)
 
 mkdir -p dist
 shopt -s nullglob

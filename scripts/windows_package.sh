@@ -9,7 +9,7 @@
 # libcurl for Windows from Debian's sources once (into a cache outside the
 # checkout, scripts/windows_deps.sh), then the program with MinGW-w64.
 # Made twice from one commit, the files are the same byte for byte: every
-# time in them is the commit's (SOURCE_DATE_EPOCH).
+# time in them is the commit's (SOURCE_DATE_EPOCH), and the program holds none.
 #
 #   scripts/windows_package.sh [CMAKE_ARGS...]
 #
@@ -80,8 +80,11 @@ deps=$("$repo/scripts/windows_deps.sh")
 qt=$(sed -n 's/^qt=//p' <<<"$deps")
 curl=$(sed -n 's/^curl=//p' <<<"$deps")
 [[ -d $qt && -d $curl ]] || fail "Qt or libcurl for Windows missing"
-SOURCE_DATE_EPOCH=$(source_date_epoch "$repo")
-export SOURCE_DATE_EPOCH
+# Only the packing takes the commit's time: the build itself stays free of it
+# (the .exe's header then says 0), so a build folder kept from an earlier
+# commit makes the same program.
+epoch=$(source_date_epoch "$repo")
+unset SOURCE_DATE_EPOCH
 
 say "Building the program for Windows (log: $build_dir/build.log)"
 # A configure only adds to the cache: bases from an earlier run would stay.
@@ -133,7 +136,7 @@ curl_source=$(sed -n 's/^curl_source=//p' <<<"$deps")
 "$repo/scripts/windows_licenses.sh" "$package/licenses" "$qt_source" "$curl_source"
 
 # Fixed times, and entries in one order, so the zip is the same each time.
-find "$package" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+find "$package" -exec touch -h -d "@$epoch" {} +
 (cd "$dist_dir" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$name.zip")
 
 "$repo/scripts/windows_installer.sh" "$package" "$version" "$setup"
