@@ -80,9 +80,8 @@ deps=$("$repo/scripts/windows_deps.sh")
 qt=$(sed -n 's/^qt=//p' <<<"$deps")
 curl=$(sed -n 's/^curl=//p' <<<"$deps")
 [[ -d $qt && -d $curl ]] || fail "Qt or libcurl for Windows missing"
-# Only the packing takes the commit's time: the build itself stays free of it
-# (the .exe's header then says 0), so a build folder kept from an earlier
-# commit makes the same program.
+# Only the packing takes the commit's time: the build itself stays free of
+# it, so a build folder kept from an earlier commit makes the same program.
 epoch=$(source_date_epoch "$repo")
 unset SOURCE_DATE_EPOCH
 
@@ -121,7 +120,8 @@ copy_with_dlls "$package/quorvane-downloader.exe" "$package"/platforms/*.dll "$p
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$package/translations/"
 # Plugins and translations are found beside the program.
 printf '[Paths]\r\nPrefix=.\r\nPlugins=.\r\nTranslations=translations\r\n' >"$package/qt.conf"
-find "$package" -name '*.exe' -o -name '*.dll' | xargs "$triple-strip" --strip-unneeded
+# strip writes the time into each PE header anew: the commit's, not now.
+find "$package" -name '*.exe' -o -name '*.dll' | SOURCE_DATE_EPOCH=$epoch xargs "$triple-strip" --strip-unneeded
 
 # For the person: how to start and remove it, where the tracks land, the
 # build's platform bases (Notepad reads UTF-8 with a BOM and CRLF everywhere).
