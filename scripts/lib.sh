@@ -12,6 +12,8 @@
 #                      in LOG; on failure the errors in LOG, then fail
 #   source_date_epoch REPO   the time every packaged file carries
 #   write_checksums DIST     DIST/SHA256SUMS of the packages in DIST
+#   visible_window NAME SECONDS  the first visible X window whose name matches
+#                            NAME, within SECONDS (empty if none)
 
 task=${task:-${0##*/}}
 
@@ -63,4 +65,17 @@ write_checksums() {
     [[ ${#packages[@]} -gt 0 ]] || exit 0
     sha256sum -- "${packages[@]}" >SHA256SUMS
   )
+}
+
+# Asked again and again rather than with xdotool's --sync: a window that goes
+# while xdotool looks at it (Wine makes and drops a few) ends xdotool with an
+# X error.
+visible_window() {
+  local found=""
+  for _ in $(seq $(($2 * 2))); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [[ -n $found ]] && break
+    sleep 0.5
+  done
+  echo "$found"
 }

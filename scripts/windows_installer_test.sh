@@ -126,7 +126,7 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 # As Explorer opens a shortcut: start.exe resolves it and runs its target.
 timeout 60 wine start /unix "$shortcut" >"$work/program.log" 2>&1 || fail "start could not open the shortcut"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quorvane' | head -n1) || true
+window=$(visible_window Quorvane 60)
 [[ -n $window ]] || fail "no window within 60 s"
 program=$(processes_matching 'Quorvane Downloader.quorvane-downloader[.]exe' | tail -n1)
 [[ -n $program ]] || fail "the program's process was not found"

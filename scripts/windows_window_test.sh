@@ -100,7 +100,7 @@ waits_for() {
 (cd "$work/working" && WINEPATH="" exec wine "$exe" >"$work/program.log" 2>&1) &
 program=$!
 pids+=("$program")
-window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quorvane' | head -n1) || true
+window=$(visible_window Quorvane 60)
 [[ -n $window ]] || fail "no window within 60 s"
 sleep 1
 
