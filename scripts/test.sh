@@ -46,7 +46,7 @@ build_and_test build/test "" ON
 build_and_test build/asan "address,undefined" OFF
 build_and_test build/tsan "thread" OFF concurrency platform_tests window_tests
 
-echo "=== Windows: the Windows build's tests and its packaged window under Wine ==="
+echo "=== Windows: the Windows build's tests, its packaged window and its installer under Wine ==="
 status=0
 scripts/windows_tests.sh build/windows || status=$?
 if [ "$status" -eq 77 ]; then
