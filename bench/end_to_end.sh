@@ -299,7 +299,7 @@ run_once() {
   # Closed like a user closes it; the time until the process has gone.
   local closed_at
   closed_at=$(date +%s%N)
-  "$bin/x_close" "$window"
+  "$build/tests/package/x_close" "$window"
   local line state=
   for _ in $(seq 1000); do
     read -r line 2>/dev/null <"/proc/$program_pid/stat" || break

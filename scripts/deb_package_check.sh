@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a Linux user meets it: builds it with
 # scripts/deb_package.sh, checks its fields and files, validates its desktop
-# entry and AppStream metainfo, installs it with apt-get into a minimal
+# entry and AppStream metainfo, runs lintian (no error and no warning but the
+# Maintainer's mail host, for which there is no real address), installs it with apt-get into a minimal
 # Debian 12 that holds nothing else, starts the installed program there by
 # its desktop entry in Xvfb, sees its window come up and closes it.
 #
@@ -21,7 +22,9 @@ repo=$(pwd)
 
 if [[ $(id -u) -ne 0 ]]; then exec sudo "$repo/scripts/deb_package_check.sh" "$@"; fi
 echo "=== Debian package: built, installed into a minimal Debian 12 and started there ==="
-fail() { echo "FAILED: Debian package check: $*" >&2; exit 1; }
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+task="Debian package check"
 started=$SECONDS
 step() { echo "--- $* (at $((SECONDS - started)) s)"; }
 
@@ -62,7 +65,10 @@ share=$work/contents/usr/share
 expected=(usr/bin/quorvane-downloader
           usr/share/applications/quorvane-downloader.desktop
           usr/share/metainfo/com.quorvane.downloader.metainfo.xml
-          usr/share/icons/hicolor/scalable/apps/quorvane-downloader.svg)
+          usr/share/icons/hicolor/scalable/apps/quorvane-downloader.svg
+          usr/share/man/man1/quorvane-downloader.1.gz
+          usr/share/doc/quorvane-downloader/copyright
+          usr/share/doc/quorvane-downloader/changelog.gz)
 for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/quorvane-downloader.png")
 done
@@ -86,6 +92,18 @@ for base_variable in QUORVANE_WEB_BASE QUORVANE_MOBILE_API_BASE; do
     fail "the packaged program lacks the default $base_variable ${default:-(none found)}"
   fi
 done
+
+zcat "$share/doc/quorvane-downloader/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changelog_version == "$version" ]] || fail "the changelog's newest entry is $changelog_version, the package $version"
+
+step "lintian"
+# Its own note about running as root goes to standard error.
+lintian --fail-on none "$deb" 2>/dev/null | tee "$work/lintian.log"
+# The Maintainer's address (and so the changelog's) is on a .local host:
+# there is no real one to give.
+not_allowed=$(grep -E '^[EW]: ' "$work/lintian.log" | grep -v -E '^[EW]: [^ ]+ bogus-mail-host(-in-debian-changelog)? ' || true)
+[[ -z $not_allowed ]] || fail "lintian:"$'\n'"$not_allowed"
 
 step "the desktop entry and the metainfo"
 entry=$share/applications/quorvane-downloader.desktop
@@ -150,8 +168,10 @@ for elf in /usr/bin/quorvane-downloader /usr/lib/x86_64-linux-gnu/qt6/plugins/pl
 done
 
 step "starting it by its desktop entry in Xvfb"
-x_close=$work/x_close
-g++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -o "$x_close" tests/package/x_close.cpp -lX11
+# In the package's own build folder, with the project's warnings.
+cmake --build build/deb --target x_close >"$work/x_close-build.log" 2>&1 ||
+  { cat "$work/x_close-build.log" >&2; fail "x_close did not build"; }
+x_close=build/deb/tests/package/x_close
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done

@@ -17,9 +17,10 @@ packages=(
   curl
   # The Debian package and its check (scripts/deb_package_check.sh): CPack
   # reads the program's libraries with file and dpkg-shlibdeps; the check
-  # validates the desktop entry and the metainfo, makes a minimal Debian 12 to
-  # install the package into and sees its window come up in Xvfb.
-  file dpkg-dev desktop-file-utils appstream debootstrap
+  # validates the desktop entry and the metainfo, runs Debian's package
+  # checker, makes a minimal Debian 12 to install the package into and sees
+  # its window come up in Xvfb.
+  file dpkg-dev desktop-file-utils appstream lintian debootstrap
   xvfb xdotool x11-utils libx11-dev
   # The screen reader test (tests/accessibility): the accessibility bus and
   # its registry, Python's AT-SPI client, and a private D-Bus session

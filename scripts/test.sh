@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test; then the suite under AddressSanitizer +
-# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer,
-# each in a build folder of its own; then the Windows build (MinGW-w64, with
-# Qt and libcurl built from Debian's sources once into a cache) under Wine:
-# its tests and the packaged program's window (scripts/windows_tests.sh). Any
-# failure or sanitizer report fails the run.
+# Builds every test and the benchmarks (compiled, never run) and runs the
+# tests; then the suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# and the concurrency tests under ThreadSanitizer, each in a build folder of
+# its own; then the Windows build (MinGW-w64, with Qt and libcurl built from
+# Debian's sources once into a cache) under Wine: its tests, the packaged
+# program's window and its installer (scripts/windows_tests.sh); then the
+# Debian package (lintian, a minimal Debian 12); then that the packages are
+# the same when made again from the commit. Any failure or sanitizer report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,14 +23,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # is reported this way).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 
-# build_and_test DIR SANITIZERS [LABEL TARGET...]: with a label, only the
-# tests carrying it run, and only their targets are built.
+# build_and_test DIR SANITIZERS BENCH [LABEL TARGET...]: BENCH ON compiles
+# the benchmarks too (CTest knows none of them, so none runs); with a label,
+# only the tests carrying it run, and only their targets are built.
 build_and_test() {
-  local dir=$1 sanitize=$2 label=${3:-}
-  local targets=("${@:4}")
+  local dir=$1 sanitize=$2 bench=$3 label=${4:-}
+  local targets=("${@:5}")
   echo "=== $dir ==="
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DQUORVANE_SANITIZE="$sanitize" -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+    -DQUORVANE_SANITIZE="$sanitize" -DQUORVANE_BUILD_BENCH="$bench" >/dev/null
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
   else
@@ -38,11 +42,11 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "${filter[@]}"
 }
 
-build_and_test build/test ""
-build_and_test build/asan "address,undefined"
-build_and_test build/tsan "thread" concurrency platform_tests window_tests
+build_and_test build/test "" ON
+build_and_test build/asan "address,undefined" OFF
+build_and_test build/tsan "thread" OFF concurrency platform_tests window_tests
 
-echo "=== Windows: the Windows build's tests and its packaged window under Wine ==="
+echo "=== Windows: the Windows build's tests, its packaged window and its installer under Wine ==="
 status=0
 scripts/windows_tests.sh build/windows || status=$?
 if [ "$status" -eq 77 ]; then
@@ -52,4 +56,9 @@ elif [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 scripts/deb_package_check.sh build/deb-check
+if [ "$status" -eq 77 ]; then
+  echo "SKIPPED: the reproducible packages check (it makes the Windows packages too)."
+else
+  scripts/reproducible_check.sh build/reproducible
+fi
 echo "All test runs passed."

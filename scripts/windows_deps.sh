@@ -4,28 +4,33 @@
 # source of the very versions Debian ships, into a cache outside the checkout.
 # Each is keyed by its version and its build flags, so a second run only checks.
 #
-#   scripts/windows_deps.sh          prints  qt=<prefix>  and  curl=<prefix>
+#   scripts/windows_deps.sh          prints  qt=<prefix>  and  curl=<prefix>,
+#                                    and  qt_source=  and  curl_source=  (the
+#                                    unpacked sources, kept in the cache)
+#   scripts/windows_deps.sh qt-patch prints our change to Qt's source
 #
-# Progress goes to stderr; stdout holds only the two lines above.
+# Progress goes to stderr; stdout holds only the lines above.
 # Needs the packages of quorvane_windows_packages (scripts/windows_package.sh
 # installs them) and root or sudo for apt-get only when the sources are not
 # cached yet.
 set -euo pipefail
+# A failure inside $(...) ends the run, as anywhere else.
+shopt -s inherit_errexit
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=windows_env.sh
 source "$repo/scripts/windows_env.sh"
+# shellcheck source=lib.sh
+source "$repo/scripts/lib.sh"
+task="Qt and libcurl for Windows"
 
 jobs=${QUORVANE_WINDOWS_JOBS:-4}
 cache=$(quorvane_windows_cache)
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$cache"
 
-say() { echo "$*" >&2; }
-now() { date +%s; }
-
-source_version() {
-  dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null
+installed_source_version() {
+  dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || fail "$1 is not installed"
 }
 
 key_of() {
@@ -45,17 +50,20 @@ debian_archive() {
   if [[ -z $uri && -f /etc/apt/sources.list ]]; then
     uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' /etc/apt/sources.list)
   fi
-  [[ -n $uri ]] || { say "no Debian archive in the apt sources"; exit 1; }
+  [[ -n $uri ]] || fail "no Debian archive in the apt sources"
   [[ -n $keyring ]] || keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   echo "$uri $keyring"
 }
+
+unpacked_source() { echo "$2/$1-src"; }
 
 # fetch_source PACKAGE VERSION DIR: the unpacked Debian source (with Debian's
 # patches) in DIR/PACKAGE-VERSION. apt works on a private sources list, list
 # folder and cache, so the machine's apt configuration stays as it was.
 fetch_source() {
   local package=$1 version=$2 dir=$3
-  local unpacked=$dir/$package-src
+  local unpacked
+  unpacked=$(unpacked_source "$package" "$dir")
   if [[ -f $unpacked/.complete ]]; then
     echo "$unpacked"
     return
@@ -153,38 +161,6 @@ patch("qwindowspointerhandler.cpp", r'#  include "qwindowstabletsupport.h"\n', "
 EOF
 }
 
-build_qt() {
-  local version key prefix
-  version=$(source_version libqt6core6)
-  [[ -n $version ]] || { say "qt6-base-dev is not installed"; exit 1; }
-  key=$(key_of qt "$version" "${qt_flags[@]}" "$(sha256sum <<<"$(declare -f patch_out_wintab)")")
-  prefix=$cache/qt-$version-$key
-  if [[ -f $prefix/.complete ]]; then
-    echo "$prefix"
-    return
-  fi
-  local started source build
-  started=$(now)
-  source=$(fetch_source qt6-base "$version" "$cache/src-qt-$version")
-  patch_out_wintab "$source"
-  build=$cache/build-qt-$key
-  rm -rf "$build" "$prefix"
-  say "Configuring Qt $version for Windows (log: $build/configure.log)"
-  mkdir -p "$build"
-  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_flags[@]}" >"$build/configure.log" 2>&1 ||
-    { tail -30 "$build/configure.log" >&2; say "Qt configure failed"; exit 1; }
-  say "Building Qt with $jobs jobs (log: $build/build.log)"
-  nice -n 10 ninja -C "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
-    { grep -E -A10 'FAILED|error' "$build/build.log" | head -60 >&2; say "Qt build failed"; exit 1; }
-  ninja -C "$build" install >"$build/install.log" 2>&1 ||
-    { tail -30 "$build/install.log" >&2; say "Qt install failed"; exit 1; }
-  rm -rf "$build"
-  touch "$prefix/.complete"
-  say "Qt built in $(($(now) - started)) s"
-  echo "$prefix"
-}
-
 curl_flags=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -204,42 +180,76 @@ curl_flags=(
   -DENABLE_MANUAL=OFF
 )
 
-build_curl() {
-  local version key prefix
-  version=$(source_version libcurl4)
-  [[ -n $version ]] || { say "libcurl4 is not installed"; exit 1; }
-  key=$(key_of curl "$version" "${curl_flags[@]}")
-  prefix=$cache/curl-$version-$key
+# build_source_package NAME LABEL PACKAGE VERSION PATCH FLAGS...: Debian's
+# source PACKAGE at VERSION, changed by the function PATCH ("-" for none),
+# built with the CMake FLAGS and installed into the cache as
+# NAME-VERSION-KEY; prints that folder. A second run with the same inputs
+# only checks.
+build_source_package() {
+  local name=$1 label=$2 package=$3 version=$4 patch=$5
+  shift 5
+  local key_inputs=("$name" "$version" "$@")
+  [[ $patch == - ]] || key_inputs+=("$(sha256sum <<<"$(declare -f "$patch")")")
+  local key prefix
+  key=$(key_of "${key_inputs[@]}")
+  prefix=$cache/$name-$version-$key
   if [[ -f $prefix/.complete ]]; then
     echo "$prefix"
     return
   fi
   local started source build
   started=$(now)
-  source=$(fetch_source curl "$version" "$cache/src-curl-$version")
-  build=$cache/build-curl-$key
+  source=$(fetch_source "$package" "$version" "$cache/src-$name-$version")
+  # The unpacked source stays in the cache; a build that failed before has
+  # changed it already.
+  if [[ $patch != - && ! -f $source/.patched-$patch ]]; then
+    "$patch" "$source"
+    touch "$source/.patched-$patch"
+  fi
+  build=$cache/build-$name-$key
   rm -rf "$build" "$prefix"
-  mkdir -p "$build"
-  say "Building libcurl $version for Windows (log: $build/build.log)"
-  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${curl_flags[@]}" >"$build/configure.log" 2>&1 ||
-    { tail -30 "$build/configure.log" >&2; say "libcurl configure failed"; exit 1; }
-  nice -n 10 ninja -C "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
-    { grep -E -A10 'FAILED|error' "$build/build.log" | head -60 >&2; say "libcurl build failed"; exit 1; }
-  ninja -C "$build" install >"$build/install.log" 2>&1 ||
-    { tail -30 "$build/install.log" >&2; say "libcurl install failed"; exit 1; }
+  say "Configuring $label $version for Windows (log: $build/configure.log)"
+  configure_logged "$label" "$build/configure.log" -S "$source" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  say "Building $label with $jobs jobs (log: $build/build.log)"
+  build_logged "$label" "$build/build.log" "$build"
+  build_logged "$label install" "$build/install.log" "$build" install
   rm -rf "$build"
   touch "$prefix/.complete"
-  say "libcurl built in $(($(now) - started)) s"
+  say "$label built in $(elapsed "$started")"
   echo "$prefix"
 }
 
+# The folder of the unpacked source: its licence texts go into the package.
+source_of() {
+  local name=$1 package=$2 version_of=$3 version
+  version=$(installed_source_version "$version_of")
+  unpacked_source "$package" "$cache/src-$name-$version"
+}
+
+build_qt() {
+  local version
+  version=$(installed_source_version libqt6core6)
+  build_source_package qt Qt qt6-base "$version" patch_out_wintab "${qt_flags[@]}"
+}
+
+build_curl() {
+  local version
+  version=$(installed_source_version libcurl4)
+  build_source_package curl libcurl curl "$version" - "${curl_flags[@]}"
+}
+
 case ${1:-all} in
-  qt) echo "qt=$(build_qt)" ;;
-  curl) echo "curl=$(build_curl)" ;;
+  qt) qt=$(build_qt); echo "qt=$qt" ;;
+  curl) curl=$(build_curl); echo "curl=$curl" ;;
   all)
-    echo "curl=$(build_curl)"
-    echo "qt=$(build_qt)"
+    curl=$(build_curl); echo "curl=$curl"
+    qt=$(build_qt); echo "qt=$qt"
+    echo "curl_source=$(source_of curl curl libcurl4)"
+    echo "qt_source=$(source_of qt qt6-base libqt6core6)"
     ;;
-  *) say "usage: $0 [qt|curl|all]"; exit 2 ;;
+  # Our change to Qt's source, as a script that makes it: the package's
+  # licences folder carries it.
+  qt-patch) declare -f patch_out_wintab ;;
+  *) say "usage: $0 [qt|curl|all|qt-patch]"; exit 2 ;;
 esac

@@ -11,7 +11,7 @@ quorvane_windows_packages() {
   printf '%s\n' \
     cmake ninja-build perl python3 dpkg-dev xz-utils zip unzip \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
-    libz-mingw-w64-dev \
+    libz-mingw-w64-dev nsis \
     wine wine64 fonts-wine fonts-wqy-microhei \
     qt6-base-dev qt6-translations-l10n \
     googletest nlohmann-json3-dev \

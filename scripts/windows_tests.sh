@@ -10,7 +10,10 @@
 #      (tests/windows/peer_server.cpp) on 127.0.0.1 over HTTPS and HTTP;
 #   3. the packaged program's window under Wine in Xvfb, driven as a user
 #      would, its frame read as Windows sees it (tests/windows/frame_probe.cpp),
-#      through the proxy of the user's settings (scripts/windows_window_test.sh).
+#      through the proxy of the user's settings (scripts/windows_window_test.sh);
+#   4. its installer: a silent install, the program started by its Start menu
+#      shortcut, a silent uninstall that leaves the Wine prefix as it was
+#      (scripts/windows_installer_test.sh).
 #
 #   scripts/windows_tests.sh [build-root]      (default: build/windows)
 #
@@ -26,15 +29,12 @@ root=${1:-build/windows}
 case $root in /*) ;; *) root=$repo/$root ;; esac
 jobs=${QUORVANE_WINDOWS_JOBS:-4}
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+# shellcheck source=lib.sh
+source "$repo/scripts/lib.sh"
+task="Windows tests under Wine"
 skip() {
-  echo "SKIPPED: Windows tests under Wine ($1)"
+  echo "SKIPPED: $task ($1)"
   exit 77
-}
-fail() {
-  echo "FAILED: Windows tests under Wine ($1)" >&2
-  exit 1
 }
 
 mkdir -p "$root" || fail "cannot create $root"
@@ -52,27 +52,26 @@ echo "Tools, Qt and libcurl for Windows ready ($(elapsed "$started"))"
 # 1. The compile check with MSVC's view of <windows.h>.
 started=$(now)
 check=$root/compile-check
-cmake -S "$repo" -B "$check" -G Ninja -DQUORVANE_FILES_ONLY=ON -DQUORVANE_CHECK_WINDOWS_COMPILE=ON \
-  -DQUORVANE_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" >"$root/compile-check.log" 2>&1 &&
-  nice -n 10 ninja -C "$check" -j "$jobs" quorvane_platform quorvane_actions >>"$root/compile-check.log" 2>&1 ||
-  { grep -E -B2 -A8 'error|FAILED' "$root/compile-check.log" | head -60; fail "platform/ or actions/ do not compile with MSVC's view of <windows.h>"; }
+configure_logged "the compile check" "$root/compile-check-configure.log" -S "$repo" -B "$check" -G Ninja \
+  -DQUORVANE_FILES_ONLY=ON -DQUORVANE_CHECK_WINDOWS_COMPILE=ON -DQUORVANE_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+build_logged "platform/ and actions/ with MSVC's view of <windows.h>" "$root/compile-check.log" "$check" \
+  quorvane_platform quorvane_actions
 echo "platform/ and actions/ compile with MSVC's view of <windows.h> ($(elapsed "$started"))"
 
 # 2. The tests, cross-built, and the native peer server.
 started=$(now)
 tests_build=$root/tests
-cmake -S "$repo" -B "$tests_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
+configure_logged "the Windows tests" "$root/tests-configure.log" -S "$repo" -B "$tests_build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
-  >"$root/tests-configure.log" 2>&1 || { tail -30 "$root/tests-configure.log"; fail "configure of the Windows tests"; }
-nice -n 10 ninja -C "$tests_build" -j "$jobs" windows_rules_tests windows_http_tests quorvane_files_tests frame_probe \
-  >"$root/tests-build.log" 2>&1 || { grep -E -A10 'FAILED|error' "$root/tests-build.log" | head -60; fail "build of the Windows tests"; }
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+build_logged "the Windows tests" "$root/tests-build.log" "$tests_build" \
+  windows_rules_tests windows_http_tests quorvane_files_tests frame_probe
 native=$root/native
-cmake -S "$repo" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
-  >"$root/native-configure.log" 2>&1 &&
-  nice -n 10 ninja -C "$native" -j "$jobs" wine_peer_server window_platform_server >"$root/native-build.log" 2>&1 ||
-  { grep -E -A10 'FAILED|error' "$root/native-build.log" | head -40; fail "build of the native peer servers"; }
+configure_logged "the native peer servers" "$root/native-configure.log" -S "$repo" -B "$native" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF
+build_logged "the native peer servers" "$root/native-build.log" "$native" wine_peer_server window_platform_server
 echo "Built the Windows tests and the native peer servers ($(elapsed "$started"))"
 
 quorvane_wine_env "$root/wineprefix"
@@ -147,6 +146,17 @@ else
   failures+=(window)
 fi
 echo "Window test in $(elapsed "$started")"
+
+# 4. The installer of that package: install, start, uninstall.
+started=$(now)
+setup=$(find "$root/window/dist" -maxdepth 1 -name '*-setup.exe' -print -quit 2>/dev/null)
+if [[ -n $setup ]] && "$repo/scripts/windows_installer_test.sh" "$root/installer" "$setup" "${setup%-setup.exe}"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  failures+=(installer)
+fi
+echo "Installer test in $(elapsed "$started")"
 
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 echo "Wine: $passed passed, $failed failed, $skipped skipped"

@@ -33,11 +33,12 @@ probe=${3:?usage: windows_window_test.sh WORK_DIR SERVER PROBE}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-say() { echo "  window: $*"; }
-fail() {
-  say "FAILED: $*"
+# shellcheck source=lib.sh
+source "$repo/scripts/lib.sh"
+task="the packaged window under Wine"
+say_prefix="  window: "
+on_failure() {
   [[ -n ${window:-} ]] && import -window root "$work/failure.png" 2>/dev/null && say "screen at the failure: $work/failure.png"
-  exit 1
 }
 
 quorvane_wine_env "${WINEPREFIX:-$work/wineprefix}"
@@ -186,7 +187,7 @@ state_snapshot before
 (cd "$work/working" && WINEPATH="" exec wine "$exe" >"$work/program.log" 2>&1) &
 program=$!
 pids+=("$program")
-window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quorvane' | head -n1) || true
+window=$(visible_window Quorvane 60)
 [[ -n $window ]] || fail "no window within 60 s"
 sleep 1
 
