@@ -120,6 +120,9 @@ lower() { tr '[:upper:]' '[:lower:]' <<<"$1"; }
 say "installed: $(wc -l <<<"$installed") files, the shortcut, the Apps & features entry"
 
 say "the shortcut starts the program"
+# The install and the reads above ran without a display; a program started
+# in that same Wine session gets no visible window, so let it end first.
+settle
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
