@@ -10,8 +10,8 @@
 #include "actions/progress_texts.h"
 #include "actions/search.h"
 #include "actions/track_listing.h"
-#include "app/folder_picker.h"
-#include "app/window_ops.h"
+#include "app/folder/folder_picker.h"
+#include "app/workers/window_ops.h"
 #include "files/file_names.h"
 #include "platform/platform_client.h"
 

@@ -4,10 +4,10 @@
 
 #include "actions/action_context.h"
 #include "app/app_config.h"
-#include "app/main_window.h"
-#include "app/ui_handoff.h"
-#include "app/window_ops.h"
-#include "app/worker_registry.h"
+#include "app/window/main_window.h"
+#include "app/workers/ui_handoff.h"
+#include "app/workers/window_ops.h"
+#include "app/workers/worker_registry.h"
 
 namespace quorvane {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "bench/support/figures.h"
 #include "bench/support/run_count.h"
 #include "bench/support/stopwatch.h"

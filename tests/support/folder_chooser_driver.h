@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/folder_chooser.h"
+#include "app/folder/folder_chooser.h"
 
 namespace quorvane::test {
 
