@@ -10,6 +10,7 @@
 #include "actions/progress_texts.h"
 #include "actions/search.h"
 #include "actions/track_listing.h"
+#include "app/common/utf8_qstring.h"
 #include "app/folder/folder_picker.h"
 #include "app/workers/window_ops.h"
 #include "files/file_names.h"
@@ -49,11 +50,11 @@ void DownloaderApp::choose_folder() {
   } catch (const std::exception&) {
     // "~" without a home folder: the working folder it is.
   }
-  const QString chosen = ask_for_folder(window_, QString::fromUtf8(path_to_utf8(start).c_str()));
+  const QString chosen = ask_for_folder(window_, to_qstring(path_to_utf8(start)));
   if (chosen.isEmpty()) {
     return;
   }
-  window_.set_entry3_text(chosen.toUtf8().toStdString());
+  window_.set_entry3_text(to_utf8(chosen));
 }
 
 namespace {

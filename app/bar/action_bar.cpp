@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "actions/progress_texts.h"
+#include "app/common/utf8_qstring.h"
 #include "app/bar/progress_look.h"
 
 namespace quorvane {
@@ -39,8 +40,6 @@ bool ends(const ProgressStatus& status) {
 double fraction_of(const BarSnapshot& snapshot) {
   return snapshot.total > 0 ? std::clamp(snapshot.done / snapshot.total, 0.0, 1.0) : 0.0;
 }
-
-QString qt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 }  // namespace
 
@@ -84,16 +83,6 @@ void ActionBar::collect() {
   }
   // A mailbox that gave a snapshot stays awake: look again at the next tenth.
   pace_.start();
-}
-
-void ActionBar::progress(int action, double done, double total) {
-  const auto found = running_.find(action);
-  if (found == running_.end()) return;  // a late value of an action that has ended
-  BarSnapshot snapshot = found->second.snapshot;
-  snapshot.done = done;
-  snapshot.total = total;
-  absorb(action, snapshot);
-  if (pending_) refresh(false);
 }
 
 void ActionBar::status(int action, const ProgressStatus& status) {
@@ -192,7 +181,7 @@ void ActionBar::apply() {
                    (busy ? 2 * (kButtonWidth + kButtonInset) : 0);
   bar_->setValue(static_cast<int>(fraction * kSteps + 0.5));
   show_progress_look(*bar_, status, busy && failures > 0, room);
-  const QString tooltip = qt(bar_tooltip(status.text, ended_));
+  const QString tooltip = to_qstring(bar_tooltip(status.text, ended_));
   if (bar_->toolTip() != tooltip) bar_->setToolTip(tooltip);
 }
 

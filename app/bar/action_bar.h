@@ -39,8 +39,8 @@ class ActionBar : public QObject {
   std::shared_ptr<BarMailbox> mailbox(int action) const;
   // A worker has put a snapshot while the bar was asleep for it.
   void collect();
-  // An action's fill or status told on the UI thread itself.
-  void progress(int action, double done, double total);
+  // An action's status told on the UI thread itself (a worker that could
+  // not be set up).
   void status(int action, const ProgressStatus& status);
 
   QPushButton* stop_button() const { return stop_; }

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "app/bar/bar_accessibility.h"
+#include "app/common/utf8_qstring.h"
 
 namespace quorvane {
 namespace {
@@ -52,7 +53,7 @@ void show_progress_look(QProgressBar& bar, const ProgressStatus& status, bool fa
     bar.setStyleSheet(look);  // first: the failure look's bold text is wider
   }
   bar.setProperty("progressState", static_cast<int>(status.state));
-  const QString text = QString::fromUtf8(status.text.data(), static_cast<qsizetype>(status.text.size()));
+  const QString text = to_qstring(status.text);
   if (text.isEmpty()) {
     bar.setFormat(QStringLiteral("%p%"));
   } else {

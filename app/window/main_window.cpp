@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "app/bar/action_bar.h"
+#include "app/common/utf8_qstring.h"
 #include "app/window/fixed_frame.h"
 #include "app/window/results_tree.h"
 #include "app/window/track_list.h"
@@ -23,9 +24,6 @@
 
 namespace quorvane {
 namespace {
-
-QString qt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 template <class Widget>
 Widget* place(Widget* widget, const char* name, int x, int y, int width, int height) {
@@ -135,29 +133,29 @@ void MainWindow::append_log(const std::string& line) {
   // without moving the user's cursor.
   QTextCursor end(text1_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(qt(line));
+  end.insertText(to_qstring(line));
   QScrollBar* bar = text1_->verticalScrollBar();
   bar->setValue(bar->maximum());
 }
 
-std::string MainWindow::entry1_text() const { return utf8(entry1_->text()); }
-std::string MainWindow::entry2_text() const { return utf8(entry2_->text()); }
-std::string MainWindow::entry3_text() const { return utf8(entry3_->text()); }
-void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(qt(folder)); }
+std::string MainWindow::entry1_text() const { return to_utf8(entry1_->text()); }
+std::string MainWindow::entry2_text() const { return to_utf8(entry2_->text()); }
+std::string MainWindow::entry3_text() const { return to_utf8(entry3_->text()); }
+void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(to_qstring(folder)); }
 
 void MainWindow::clear_list() {
   treeview1_->clear();
 }
 
 void MainWindow::append_row(const ResultRow& row) {
-  treeview1_->append_row(qt(row.title), qt(row.id));
+  treeview1_->append_row(to_qstring(row.title), to_qstring(row.id));
 }
 
 std::vector<ResultRow> MainWindow::selected_rows() const {
   std::vector<ResultRow> rows;
   for (const int row : selected_row_numbers(*treeview1_)) {
     const QTreeWidgetItem* item = treeview1_->topLevelItem(row);
-    rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
+    rows.push_back({to_utf8(item->text(0)), to_utf8(item->text(1))});
   }
   return rows;
 }
@@ -168,16 +166,16 @@ void MainWindow::clear_tracks() {
 }
 
 void MainWindow::append_track(const TrackEntry& track) {
-  listbox1_->append(qt(track.title));
-  listbox2_->append(qt(track.url));
+  listbox1_->append(to_qstring(track.title));
+  listbox2_->append(to_qstring(track.url));
 }
 
 std::vector<SelectedTrack> MainWindow::selected_tracks() const {
   std::vector<SelectedTrack> tracks;
   for (const int row : selected_row_numbers(*listbox1_)) {
     const QListWidgetItem* url = listbox2_->item(row);
-    tracks.push_back({static_cast<std::size_t>(row), utf8(listbox1_->item(row)->text()),
-                      url ? utf8(url->text()) : std::string()});
+    tracks.push_back({static_cast<std::size_t>(row), to_utf8(listbox1_->item(row)->text()),
+                      url ? to_utf8(url->text()) : std::string()});
   }
   return tracks;
 }
@@ -189,10 +187,6 @@ std::shared_ptr<BarMailbox> MainWindow::bar_mailbox(int action) const { return a
 void MainWindow::collect_bar() { action_bar_->collect(); }
 
 void MainWindow::show_status(int action, const ProgressStatus& status) { action_bar_->status(action, status); }
-
-void MainWindow::show_progress(int action, double done, double total) {
-  action_bar_->progress(action, done, total);
-}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   emit closing();

@@ -47,7 +47,6 @@ class MainWindow : public QWidget {
   std::shared_ptr<BarMailbox> bar_mailbox(int action) const;
   // A worker put into its mailbox while the bar was asleep for it.
   void collect_bar();
-  void show_progress(int action, double done, double total);
   void show_status(int action, const ProgressStatus& status);
 
  signals:

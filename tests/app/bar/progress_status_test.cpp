@@ -290,12 +290,16 @@ TEST_F(ProgressStatusTest, AFailureStandsOutInEveryStyle) {
     const std::unique_ptr<QStyle> look(QStyleFactory::create(QString::fromLatin1(style)));
     ASSERT_NE(look, nullptr);
     bar()->setStyle(look.get());
-    const int action = window().begin_action();
-    window().show_progress(action, 1, 10);
-    window().show_status(action, {ProgressState::running, "下载 第1/10首"});
+    // As a worker tells it: through the action's mailbox.
+    UiHandoff handoff;
+    WindowOps worker(handoff, window(), window().begin_action());
+    worker.set_progress(1, 10);
+    worker.set_status({ProgressState::running, "下载 第1/10首"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar_text() == "下载 第1/10首" && bar()->value() == 100; }, 5000));
     const QColor running = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);
-    window().show_status(action, {ProgressState::failed, "下载 第1/10首 失败：连接中断"});
+    worker.set_status({ProgressState::failed, "下载 第1/10首 失败：连接中断"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar_text() == "下载 第1/10首 失败：连接中断"; }, 5000));
+    handoff.close();
     const QColor failed = bar()->grab().toImage().pixelColor(bar()->width() - 40, bar()->height() / 2);
     EXPECT_GT(failed.red() - failed.blue(), 30) << failed.name().toStdString();
     EXPECT_LT(running.red() - running.blue(), 30) << running.name().toStdString();
