@@ -24,7 +24,7 @@ struct BarSnapshot {
 // A put only replaces what the bar has not taken yet, and wakes the bar only
 // when it is not already awake for this action, so a transfer that reports
 // every few microseconds wakes the UI thread no more often than the bar
-// looks (app/action_bar.cpp).
+// looks (app/bar/action_bar.cpp).
 class BarMailbox {
  public:
   // Worker. True when the bar must be woken to take it.

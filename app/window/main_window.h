@@ -41,7 +41,7 @@ class MainWindow : public QWidget {
   void append_track(const TrackEntry& track);
   std::vector<SelectedTrack> selected_tracks() const;
 
-  // The progress bar follows the newest action still running (app/action_bar.h).
+  // The progress bar follows the newest action still running (app/bar/action_bar.h).
   int begin_action();
   // Where the worker of `action` puts what the bar shows of it.
   std::shared_ptr<BarMailbox> bar_mailbox(int action) const;
