@@ -13,7 +13,7 @@ class QTreeView;
 namespace quorvane {
 
 // The dialog behind "选择目录" outside Windows (there the system's picker
-// opens, app/folder_picker.h): a tree of folders, the chosen path, and a
+// opens, app/folder/folder_picker.h): a tree of folders, the chosen path, and a
 // button that makes a new folder.
 //
 // Built from plain widgets because Qt's file dialog keeps state: it writes
