@@ -283,6 +283,7 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
   const std::string whole = random_bytes(kSize);
   const std::string changed = random_bytes(kSize / 2);
   constexpr RetryCause broken = RetryCause::connection_broken;
+  // clang-format off
   const std::vector<ResumeCase> cases = {
       {"ETag", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kSize, {broken}},
       {"Last-Modified only", sim::RangeSupport::honoured, "", "Tue, 01 Dec 2026 10:00:00 GMT", true,
@@ -298,6 +299,7 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
       {"changed meanwhile", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kDrop + kSize / 2, {broken},
        true},
   };
+  // clang-format on
   for (const ResumeCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform.clear_requests();
