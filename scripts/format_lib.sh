@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/format.sh and scripts/check_format.sh (sourced, not run).
 #
 #   clang_format       the clang-format to use: $CLANG_FORMAT, or clang-format;
