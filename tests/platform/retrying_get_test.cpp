@@ -103,6 +103,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
     int requests;
     bool succeeds;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"503 twice", status_reply(503), 2, 3, true},
       {"500, 502, 504 and 408 pass", status_reply(502), 4, 5, true},
@@ -114,6 +115,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
       {"404 is final", status_reply(404), 1, 1, false},
       {"403 is final", status_reply(403), 1, 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform.clear_requests();

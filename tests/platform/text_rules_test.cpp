@@ -25,6 +25,7 @@ struct EncodingCase {
 };
 
 TEST(PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
+  // clang-format off
   const std::vector<EncodingCase> cases = {
       {"a b/c", "a%20b/c"},
       {"", ""},
@@ -35,6 +36,7 @@ TEST(PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
       {"&=#?", "%26%3D%23%3F"},
       {std::string("\x00\x7f\xff", 3), "%00%7F%FF"},
   };
+  // clang-format on
   for (const EncodingCase& c : cases) {
     EXPECT_EQ(percent_encode(c.text), c.encoded) << c.text;
   }
