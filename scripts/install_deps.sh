@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  clang-format              # the C++ layout check (scripts/check_format.sh)
   qt6-base-dev
   qt6-translations-l10n     # Qt's own dialogs (the folder chooser) in Chinese
   libcurl4-openssl-dev

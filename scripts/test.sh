@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install_deps.sh
+scripts/check_format.sh  # the C++ layout (.clang-format), before anything is built
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

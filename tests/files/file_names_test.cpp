@@ -28,6 +28,7 @@ struct NameCase {
 };
 
 std::vector<NameCase> name_cases() {
+  // clang-format off
   return {
       {"plain", "Track 01 - Intro", "Track 01 - Intro.mp3"},
       {"separators", "a/b\\c", "a_b_c.mp3"},
@@ -76,6 +77,7 @@ std::vector<NameCase> name_cases() {
       // Only the cut leaves "CON" and spaces before the first dot.
       {"device_after_cut", "CON" + repeated(" ", 300) + "x", "_CON" + repeated(" ", 247) + ".mp3"},
   };
+  // clang-format on
 }
 
 // Names the case, not its bytes, in test names and failures.
@@ -119,6 +121,7 @@ TEST(RunFileNames, NumbersRepeatedNamesIgnoringCase) {
 // Pairs that case-insensitive file systems take for one name; on Windows the
 // system's own upper case decides, elsewhere our table.
 TEST(RunFileNames, NumbersNamesThatDifferOnlyInCase) {
+  // clang-format off
   const std::vector<std::pair<std::string, std::string>> same_names = {
       {"\xC3\x89mile", "\xC3\xA9mile"},                          // Émile / émile
       {"\xC5\xB8", "\xC3\xBF"},                                  // Ÿ / ÿ
@@ -132,6 +135,7 @@ TEST(RunFileNames, NumbersNamesThatDifferOnlyInCase) {
       {"\xD4\xB1\xD6\x80", "\xD5\xA1\xD5\x90"},                  // Armenian Ար / աՐ
       {"\xC7\x84", "\xC7\x86"},                                  // Ǆ / ǆ
   };
+  // clang-format on
   for (const auto& [first, second] : same_names) {
     RunFileNames names;
     EXPECT_EQ(names.claim(first), first + ".mp3");

@@ -103,6 +103,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
     int requests;
     bool succeeds;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"503 twice", status_reply(503), 2, 3, true},
       {"500, 502, 504 and 408 pass", status_reply(502), 4, 5, true},
@@ -114,6 +115,7 @@ TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
       {"404 is final", status_reply(404), 1, 1, false},
       {"403 is final", status_reply(403), 1, 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform.clear_requests();
@@ -283,6 +285,7 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
   const std::string whole = random_bytes(kSize);
   const std::string changed = random_bytes(kSize / 2);
   constexpr RetryCause broken = RetryCause::connection_broken;
+  // clang-format off
   const std::vector<ResumeCase> cases = {
       {"ETag", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kSize, {broken}},
       {"Last-Modified only", sim::RangeSupport::honoured, "", "Tue, 01 Dec 2026 10:00:00 GMT", true,
@@ -298,6 +301,7 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
       {"changed meanwhile", sim::RangeSupport::honoured, "\"v1\"", "", true, "\"v1\"", kDrop + kSize / 2, {broken},
        true},
   };
+  // clang-format on
   for (const ResumeCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform.clear_requests();

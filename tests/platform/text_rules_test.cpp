@@ -25,6 +25,7 @@ struct EncodingCase {
 };
 
 TEST(PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
+  // clang-format off
   const std::vector<EncodingCase> cases = {
       {"a b/c", "a%20b/c"},
       {"", ""},
@@ -35,6 +36,7 @@ TEST(PercentEncoding, EncodesEveryByteButUnreservedAndSlash) {
       {"&=#?", "%26%3D%23%3F"},
       {std::string("\x00\x7f\xff", 3), "%00%7F%FF"},
   };
+  // clang-format on
   for (const EncodingCase& c : cases) {
     EXPECT_EQ(percent_encode(c.text), c.encoded) << c.text;
   }
@@ -78,6 +80,7 @@ void expect_decoded(const std::vector<CharsetCase>& cases) {
 // The same on every system: iconv's decoders on Linux, the code pages (and
 // UTF-16/32 by hand) on Windows.
 TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
+  // clang-format off
   expect_decoded({
       {"caf\xc3\xa9", "application/json", "caf\xc3\xa9"},
       {"caf\xc3\xa9", "application/json; charset=UTF-8", "caf\xc3\xa9"},
@@ -112,10 +115,12 @@ TEST(Charset, DecodesByDeclaredCharsetAndReplacesBadBytes) {
       // as UTF-8, which must then be valid.
       {"a\xf4\x90\x80\x80z", "application/json; charset=ISO-10646/UTF8/", "a" + replacements(4) + "z"},
   });
+  // clang-format on
 }
 
 #ifdef _WIN32
 TEST(Charset, UnicodeFormsReplaceWhatIsNoCharacter) {
+  // clang-format off
   expect_decoded({
       // A lone surrogate, a pair, and a value above U+10FFFF.
       {std::string("\0A\xd8\0\0B", 6), "application/json; charset=UTF-16BE", "A\xef\xbf\xbd" "B"},
@@ -127,6 +132,7 @@ TEST(Charset, UnicodeFormsReplaceWhatIsNoCharacter) {
       // Known to us but not to this system's code pages: as an unknown charset.
       {"\x0e", "application/json; charset=ISO-2022-CN-EXT", "\x0e"},
   });
+  // clang-format on
 }
 
 // Wine has no code page 54936; Windows has had it since XP.
