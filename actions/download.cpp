@@ -24,9 +24,13 @@ void download(ActionContext& context) {
   WidgetOps& ui = context.ui;
   const std::filesystem::path folder = download_folder(context);
   const std::vector<SelectedTrack> tasks = ui.selected_tracks();
+  // With nothing selected, this line is the whole run: a stop after it
+  // would not be how the run ended.
+  if (tasks.empty()) ui.reach_end();
   ui.append_log("> " + std::to_string(tasks.size()) + "个任务正在下载\n");
   if (tasks.empty()) {
     ui.set_progress(0, 0);
+    context.checkpoints.pass(Checkpoint::last_step_done);
     context.report.done(nothing_selected_text());
     return;
   }
@@ -55,10 +59,23 @@ void download(ActionContext& context) {
                                               std::to_string(audio.status) + " with " +
                                               std::to_string(audio.body.size()) + " bytes: no track");
     }
-    write_file_atomically(folder / path_from_utf8(name), audio.body);
+    // A file and its line go together: a stop takes effect before the file
+    // is put in place or after its line. Once the last one is put in place,
+    // the run has done its work, whatever stop comes.
+    const bool last = done + 1 == tasks.size();
+    write_file_atomically(folder / path_from_utf8(name), audio.body, [&] {
+      context.checkpoints.pass(Checkpoint::before_put_in_place);
+      if (last) {
+        ui.reach_end();
+      } else {
+        ui.begin_commit();
+      }
+    });
+    context.checkpoints.pass(Checkpoint::after_put_in_place);
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);
   }
+  context.checkpoints.pass(Checkpoint::last_step_done);
   context.report.done(download_done_text(tasks.size()));
 }
 

@@ -39,7 +39,9 @@ void search(ActionContext& context) {
     }
     ui.set_progress(static_cast<double>(page), static_cast<double>(pages));
   }
+  ui.reach_end();
   ui.append_log("> 搜索线程结束\n");
+  context.checkpoints.pass(Checkpoint::last_step_done);
   context.report.done(search_done_text(albums));
 }
 

@@ -54,7 +54,9 @@ void solve(ActionContext& context) {
     throw InputError("no album selected", "未选中专辑");
   }
   const std::size_t tracks = walk_album_tracks(context, rows.back().id);
+  ui.reach_end();
   ui.append_log("> 解析线程结束\n");
+  context.checkpoints.pass(Checkpoint::last_step_done);
   context.report.done(listing_done_text(tracks));
 }
 
@@ -78,7 +80,9 @@ void open_link(ActionContext& context) {
     throw InputError("the link has fewer than five pieces", "链接不完整");
   }
   const std::size_t tracks = walk_album_tracks(context, *album_id);
+  ui.reach_end();
   ui.append_log("> 解析专辑成功\n");
+  context.checkpoints.pass(Checkpoint::last_step_done);
   context.report.done(listing_done_text(tracks));
 }
 

@@ -62,6 +62,19 @@ class WidgetOps {
   virtual void set_progress(double done, double total) = 0;
   // The bar's text and look for this action.
   virtual void set_status(const ProgressStatus& status) = 0;
+
+  // How a stop meets the work. Where nothing can stop the action, neither
+  // has anything to decide.
+  //
+  // The action is about to put in place what its next log line tells of (a
+  // track's file): throws when the user has stopped it; otherwise that line
+  // reaches the pane even if a stop comes meanwhile, which then takes effect
+  // at the step after it. Only the close still fails the line.
+  virtual void begin_commit() {}
+  // The action has nothing left that a stop could cut: throws when the user
+  // has stopped it; otherwise a stop clicked from now on no longer counts,
+  // and the bar shows how the action ends.
+  virtual void reach_end() {}
 };
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/checkpoints.h"
 #include "platform/endpoints.h"
 #include "platform/http_session.h"
 #include "platform/retry_policy.h"
@@ -12,6 +13,8 @@ struct AppConfig {
   Endpoints endpoints;
   HttpOptions http;
   RetryPolicy retry;
+  // Where the tests hold the workers; nothing in the program as shipped.
+  Checkpoints checkpoints{};
 };
 
 }  // namespace quorvane

@@ -97,7 +97,7 @@ void DownloaderApp::run_action(Action action, WindowOps& ui, std::stop_token sto
     PlatformClient platform(session, config_.endpoints, config_.retry);
     const std::filesystem::path working_folder =
         setting_up([] { return std::filesystem::current_path(); }, "无法读取工作目录");
-    ActionContext context{ui, platform, working_folder};
+    ActionContext context{ui, platform, working_folder, config_.checkpoints};
     platform.on_retry([&context](const RetryNotice& notice) { context.report.retry(notice); });
     try {
       action(context);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <optional>
 #include <random>
@@ -39,6 +40,11 @@ std::uint64_t random_token() {
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
+// What the caller's hook threw, on its way past the file's own failures.
+struct CallerFailure {
+  std::exception_ptr failure;
+};
+
 // Removes the part file when the write does not get as far as the rename.
 class PartFileCleanup {
  public:
@@ -56,7 +62,7 @@ class PartFileCleanup {
 };
 
 void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
-                             std::string_view bytes) {
+                             std::string_view bytes, const std::function<void()>& before_put_in_place) {
   // Replacing a file must leave the old one or the whole new one even after a
   // crash, so the new content reaches the disk before the rename. A new name
   // risks no earlier file, and skipping the flush keeps downloads as fast as
@@ -73,6 +79,13 @@ void write_through_part_file(const std::filesystem::path& target, std::string_vi
     file.write_all(bytes);
     // Another run may have written the same name meanwhile.
     file.close(replacing || native::entry_kind(target) != native::EntryKind::missing);
+    if (before_put_in_place) {
+      try {
+        before_put_in_place();
+      } catch (...) {
+        throw CallerFailure{std::current_exception()};
+      }
+    }
     native::replace_file(part_path, target);
     cleanup.mark_renamed();
     return;
@@ -112,7 +125,8 @@ void ensure_folder(const std::filesystem::path& folder) {
   }
 }
 
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                           const std::function<void()>& before_put_in_place) {
   const std::string target_text = path_to_utf8(target);
   const std::string file_name = path_to_utf8(target.filename());
   if (file_name.empty() || file_name == "." || file_name == "..") {
@@ -123,7 +137,9 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
                     FileProblem::other);
   }
   try {
-    write_through_part_file(target, file_name, bytes);
+    write_through_part_file(target, file_name, bytes, before_put_in_place);
+  } catch (const CallerFailure& caller) {
+    std::rethrow_exception(caller.failure);
   } catch (const std::exception& error) {
     fail_with_context("cannot write " + target_text, error);
   }

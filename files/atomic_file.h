@@ -3,6 +3,7 @@
 // the complete new track or whatever was there before, never half a track.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace quorvane {
@@ -19,6 +20,11 @@ void ensure_folder(const std::filesystem::path& folder);
 // as it came). An
 // existing file is replaced. A name Windows reserves for a device is refused
 // on every system, so the same download never behaves differently there.
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+//
+// `before_put_in_place` runs once the complete file waits beside its name,
+// just before the rename: if it throws, that goes out as it came, and the
+// file is not put in place.
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                           const std::function<void()>& before_put_in_place = {});
 
 }  // namespace quorvane

@@ -98,10 +98,17 @@ void ActionBar::stop_shown() {
   const auto found = running_.find(shown_);
   if (found == running_.end()) return;
   const int action = shown_;
-  // An end already on its way is how the action ended, not the stop.
-  if (const auto last = found->second.mailbox->take()) {
-    absorb(action, *last);
-    if (running_.count(action) == 0) return;
+  BarMailbox& mailbox = *found->second.mailbox;
+  // The mailbox decides between this stop and the worker's own end, so the
+  // worker abides by what the bar shows.
+  const bool stopped = mailbox.stop();
+  if (const auto last = mailbox.take()) absorb(action, *last);
+  if (running_.count(action) == 0) return;  // its end was here already
+  if (!stopped) {
+    // Reached before the click, the action's end is how it ended: it shows
+    // as soon as it comes.
+    if (pending_) refresh(false);
+    return;
   }
   const BarSnapshot& now = running_.at(action).snapshot;
   end(action, {ProgressState::stopped, stopped_text(now.step.empty() ? now.status.text : now.step), {},

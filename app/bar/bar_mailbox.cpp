@@ -18,4 +18,23 @@ std::optional<BarSnapshot> BarMailbox::take() {
   return std::exchange(newest_, std::nullopt);
 }
 
+bool BarMailbox::stop() {
+  const std::lock_guard lock(mutex_);
+  if (ending_ == Ending::own) return false;
+  ending_ = Ending::stopped;
+  return true;
+}
+
+bool BarMailbox::reach_end() {
+  const std::lock_guard lock(mutex_);
+  if (ending_ == Ending::stopped) return false;
+  ending_ = Ending::own;
+  return true;
+}
+
+bool BarMailbox::stopped() {
+  const std::lock_guard lock(mutex_);
+  return ending_ == Ending::stopped;
+}
+
 }  // namespace quorvane

@@ -25,6 +25,9 @@ struct BarSnapshot {
 // when it is not already awake for this action, so a transfer that reports
 // every few microseconds wakes the UI thread no more often than the bar
 // looks (app/bar/action_bar.cpp).
+//
+// It also decides, once, whether the action ends by the user's stop or on
+// its own: whichever of the two comes first holds.
 class BarMailbox {
  public:
   // Worker. True when the bar must be woken to take it.
@@ -33,10 +36,22 @@ class BarMailbox {
   // asleep for this action until the next put.
   std::optional<BarSnapshot> take();
 
+  // UI thread: the user's stop. False when the action has reached its end
+  // already, which then shows as it comes.
+  bool stop();
+  // Worker: from here the action ends on its own. False when the user has
+  // stopped it already.
+  bool reach_end();
+  // Worker: the user has stopped the action.
+  bool stopped();
+
  private:
+  enum class Ending { undecided, stopped, own };
+
   std::mutex mutex_;
   std::optional<BarSnapshot> newest_;
   bool awake_ = false;
+  Ending ending_ = Ending::undecided;
 };
 
 }  // namespace quorvane

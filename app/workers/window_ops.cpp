@@ -3,6 +3,8 @@
 #include "app/window/main_window.h"
 #include "app/workers/worker_registry.h"
 
+#include <utility>
+
 namespace quorvane {
 
 WindowOps::WindowOps(UiHandoff& handoff, MainWindow& window, int action)
@@ -21,7 +23,9 @@ void WindowOps::note_failure(const std::exception_ptr& failure) noexcept {
 }
 
 void WindowOps::append_log(const std::string& line) {
-  call([w = &window_, line] { w->append_log(line); });
+  // Without the stop, only the close fails it.
+  const std::stop_token stop = std::exchange(line_commits_, false) ? std::stop_token() : stop_;
+  handoff_.call([w = &window_, line] { w->append_log(line); }, stop);
 }
 
 std::string WindowOps::entry1_text() {
@@ -74,8 +78,26 @@ void WindowOps::set_status(const ProgressStatus& status) {
   publish();
 }
 
+void WindowOps::begin_commit() {
+  if (stop_.stop_requested() || mailbox_->stopped()) {
+    throw HandoffStopped();
+  }
+  line_commits_ = true;
+}
+
+void WindowOps::reach_end() {
+  if (stop_.stop_requested() || !mailbox_->reach_end()) {
+    throw HandoffStopped();
+  }
+}
+
 void WindowOps::publish() {
   if (stop_.stop_requested()) {
+    throw HandoffStopped();
+  }
+  // An end that the user's stop came before is no end of this action.
+  const ProgressState state = snapshot_.status.state;
+  if ((state == ProgressState::done || state == ProgressState::failed) && !mailbox_->reach_end()) {
     throw HandoffStopped();
   }
   // Not waited for: this runs inside a transfer, which must not stall

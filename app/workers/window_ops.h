@@ -37,6 +37,8 @@ class WindowOps : public WidgetOps {
   std::vector<SelectedTrack> selected_tracks() override;
   void set_progress(double done, double total) override;
   void set_status(const ProgressStatus& status) override;
+  void begin_commit() override;
+  void reach_end() override;
 
  private:
   template <class Operation>
@@ -50,6 +52,8 @@ class WindowOps : public WidgetOps {
   std::shared_ptr<BarMailbox> mailbox_;
   BarSnapshot snapshot_;
   std::stop_token stop_;
+  // The next log line tells of what was just put in place: no stop cuts it.
+  bool line_commits_ = false;
 };
 
 }  // namespace quorvane

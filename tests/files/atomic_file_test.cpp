@@ -67,6 +67,39 @@ TEST_F(AtomicFile, ReplacesAnExistingFile) {
   EXPECT_EQ(entry_names(folder()), Names{"track.mp3"});
 }
 
+// The hook before the rename: it sees the whole new file beside its name and
+// the old one still in place; what it throws leaves as it came, and then the
+// old file stays and no temporary file is left.
+TEST_F(AtomicFile, AHookBeforeThePutInPlaceSeesTheWholeFileAndCanStopIt) {
+  struct NotNow {};
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacing" : "new");
+    const fs::path target = folder() / "track.mp3";
+    if (existing) put_file(target, "old");
+    Names seen;
+    std::string beside;
+    EXPECT_THROW(write_file_atomically(target, "new bytes",
+                                       [&] {
+                                         seen = entry_names(folder());
+                                         for (const std::string& name : seen) {
+                                           if (name != "track.mp3") beside = read_file(folder() / name);
+                                         }
+                                         throw NotNow{};
+                                       }),
+                 NotNow);
+    ASSERT_EQ(seen.size(), existing ? 2u : 1u);
+    EXPECT_EQ(beside, "new bytes");
+    EXPECT_EQ(entry_names(folder()), existing ? Names{"track.mp3"} : Names{});
+    if (existing) {
+      EXPECT_EQ(read_file(target), "old");
+    }
+  }
+  int runs = 0;
+  write_file_atomically(folder() / "track.mp3", "new bytes", [&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(read_file(folder() / "track.mp3"), "new bytes");
+}
+
 TEST_F(AtomicFile, WritesNamesAtTheLengthLimit) {
   const std::string ascii_name = mp3_file_name(std::string(300, 'a'));
   std::string chinese_title;

@@ -21,7 +21,8 @@ namespace quorvane::test {
 // The real window wired to a fake platform on loopback, with short time-outs.
 class AppFixture : public ::testing::Test {
  protected:
-  explicit AppFixture(sim::FakePlatform::Options options = {})
+  // `checkpoints`: where the test holds the workers.
+  explicit AppFixture(sim::FakePlatform::Options options = {}, Checkpoints checkpoints = {})
       : platform_(std::make_unique<sim::FakePlatform>(std::move(options))) {
     AppConfig config;
     config.endpoints = {platform_->web_base(), platform_->mobile_api_base()};
@@ -31,6 +32,7 @@ class AppFixture : public ::testing::Test {
     // Retries as in the product, but without its seconds of waiting.
     config.retry.waits = {std::chrono::milliseconds(1), std::chrono::milliseconds(2),
                           std::chrono::milliseconds(4), std::chrono::milliseconds(8)};
+    config.checkpoints = std::move(checkpoints);
     app_ = std::make_unique<DownloaderApp>(config);
     app_->window().show();
   }
