@@ -50,7 +50,18 @@ fi
 # withdraw a closing window unless it manages its windows itself.
 DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
   fail "could not set Wine's X11 driver to unmanaged windows"
-reg_add() { DISPLAY="" timeout 60 wine reg add "$@" /f >/dev/null 2>&1 || fail "could not set $1 $3"; }
+# Once in a fresh clone's first run, with the machine loaded, one of these
+# failed at once where the same value set a second later took: each gets a
+# second try, and its words go to the log.
+reg_add() {
+  local try
+  for try in 1 2; do
+    DISPLAY="" timeout 60 wine reg add "$@" /f >>"$work/reg.log" 2>&1 && return 0
+    [[ $try -eq 1 ]] && sleep 1
+  done
+  tail -5 "$work/reg.log" >&2
+  fail "could not set $1 $3"
+}
 
 # A Chinese Windows desktop's fonts: Tahoma (the system dialogs' font) and
 # Marlett (the caption buttons' symbols) from fonts-wine, and a CJK font as
