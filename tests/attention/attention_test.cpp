@@ -47,7 +47,8 @@ class AttentionTest : public AppFixture {
 
   void activate_ours() {
     x_.activate(ours());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return is_active(); }, kSeen)) << "the window manager did not activate the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return is_active(); }, kSeen))
+        << "the window manager did not activate the window";
   }
 
   void go_behind_another() {

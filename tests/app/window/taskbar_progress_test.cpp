@@ -84,7 +84,11 @@ class TaskbarProgressTest : public AppFixture {
   std::string sequence() const {
     std::string out;
     for (const ButtonCall& call : *calls_) {
-      out += call.state_call ? std::string(out.empty() ? "" : " | ") + name_of(call.state) : " " + std::to_string(call.done);
+      if (call.state_call) {
+        out += std::string(out.empty() ? "" : " | ") + name_of(call.state);
+      } else {
+        out += " " + std::to_string(call.done);
+      }
     }
     return out;
   }
@@ -118,7 +122,9 @@ TEST_F(TaskbarProgressTest, FollowsTheBarThroughADownloadARetryWaitAFailureAndId
     }
     return reply;
   });
-  for (const char* path : {"/paced", "/busy", "/gone"}) window().append_track({path, platform().mobile_api_base() + path});
+  for (const char* path : {"/paced", "/busy", "/gone"}) {
+    window().append_track({path, platform().mobile_api_base() + path});
+  }
   widget<QListWidget>("Listbox1")->selectAll();
   type_into("Entry3", path_to_utf8(folder_.path()));
   click("Button2");
