@@ -31,5 +31,7 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
   { echo "openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
 export QT_QPA_PLATFORM=xcb
-unset DBUS_SESSION_BUS_ADDRESS
-"$@"
+# A D-Bus session of its own, as a desktop has: Qt on X11 asks it for the
+# desktop's settings, and nothing of the user's session is seen.
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+dbus-run-session -- "$@"
