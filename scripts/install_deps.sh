@@ -27,6 +27,9 @@ packages=(
   # its registry, Python's AT-SPI client, and a private D-Bus session
   # (dbus-run-session) on the Xvfb display above.
   at-spi2-core python3-pyatspi dbus-daemon
+  # The call for attention's test (tests/attention): a window manager on the
+  # Xvfb display, the one that reads and clears the window's urgency.
+  openbox
 )
 
 missing=()

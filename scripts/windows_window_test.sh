@@ -8,9 +8,12 @@
 #   窗口测试, list an album by its link, pick a folder with the system's folder
 #   picker (Escape changes nothing) and download the album into it (byte for
 #   byte, one track retried after a 503), download an album with a track that
-#   answers 404 (the bar tells of the failure), close the window (the process
-#   ends within 2 s); every request went through the proxy, and the program
-#   left nothing in the user's registry or folders.
+#   answers 404 (the bar tells of the failure, the failure's line is in the
+#   file standard error goes to while the program still runs), close the
+#   window (the process ends within 2 s); the taskbar button's progress went
+#   to the shell's ITaskbarList3 (Wine's notes of the calls); every request
+#   went through the proxy, and the program left nothing in the user's
+#   registry or folders.
 # The package is built by scripts/windows_package.sh with its bases on that
 # platform. Wine finds nothing but the package's own DLLs and its own, and
 # Windows' fonts (fonts-wine's, and a CJK one under the name of Windows'
@@ -195,7 +198,10 @@ waits_for() {
 
 state_snapshot before
 # Only the package's DLLs and Wine's own, as on a machine with nothing installed.
-(cd "$work/working" && WINEPATH="" exec wine "$exe" >"$work/program.log" 2>&1) &
+# Wine notes the first call of each kind that reaches its taskbar list
+# (explorerframe, in older Wines ieframe) on the same standard error.
+(cd "$work/working" && WINEPATH="" WINEDEBUG=-all,fixme+explorerframe,fixme+ieframe exec wine "$exe" \
+  >"$work/program.log" 2>&1) &
 program=$!
 pids+=("$program")
 window=$(visible_window Quorvane 60)
@@ -342,6 +348,19 @@ if compare -metric AE "$work/bar_start.png" "$work/bar_done.png" null: 2>/dev/nu
   fail "the bar did not change after a download"
 fi
 say "album 2: track 1 arrived, track 2 (404) was not written, the bar changed to tell"
+# Standard error goes to a file: the failure's line is there while the
+# program runs, not only once it has exited.
+kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
+grep -q -E '^download: .*404' "$work/program.log" ||
+  { sed 's/^/    /' "$work/program.log" | tail -20; fail "the failure's line is not in the file standard error goes to while the program runs"; }
+say "standard error: the failure's line was in its file while the program ran: $(grep -m1 -E '^download: .*404' "$work/program.log")"
+# The taskbar button's progress reached the shell's ITaskbarList3: the normal
+# look (TBPF_NORMAL, 2) first, and a fill out of 1000 (0x3e8).
+grep -q -E 'taskbar_list_SetProgressState .*flags 2 ' "$work/program.log" ||
+  fail "the taskbar button's progress state did not reach the shell (no SetProgressState with TBPF_NORMAL)"
+grep -q -E 'taskbar_list_SetProgressValue .*ullTotal 3e8 ' "$work/program.log" ||
+  fail "the taskbar button's fill did not reach the shell (no SetProgressValue out of 1000)"
+say "taskbar button: SetProgressState and SetProgressValue reached the shell's ITaskbarList3"
 import -window "$window" "$work/window.png"
 [[ -n ${QUORVANE_WINDOW_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVANE_WINDOW_SCREENSHOT"
 

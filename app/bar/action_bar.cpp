@@ -137,10 +137,12 @@ void ActionBar::absorb(int action, const BarSnapshot& snapshot) {
 }
 
 void ActionBar::end(int action, EndedAction ended) {
+  const ProgressState how = ended.state;
   ended_.push_back(std::move(ended));
   running_.erase(action);
   if (action == shown_) shown_ = running_.empty() ? 0 : running_.rbegin()->first;
   refresh(true);  // the count of the others changed too
+  emit this->ended(how);
 }
 
 void ActionBar::on_pace() {
@@ -190,6 +192,7 @@ void ActionBar::apply() {
   show_progress_look(*bar_, status, busy && failures > 0, room);
   const QString tooltip = to_qstring(bar_tooltip(status.text, ended_));
   if (bar_->toolTip() != tooltip) bar_->setToolTip(tooltip);
+  emit shown({busy, status.state, fraction, failures > 0});
 }
 
 }  // namespace quorvane

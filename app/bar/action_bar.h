@@ -16,6 +16,16 @@ class QPushButton;
 
 namespace quorvane {
 
+// What the bar shows, for what follows it outside the window (the taskbar
+// button): whether something runs, the state its look tells, its fill, and
+// whether a failure is on it.
+struct BarShown {
+  bool busy = false;
+  ProgressState state = ProgressState::running;
+  double fraction = 0;
+  bool failure = false;
+};
+
 // What `Progressbar1` shows of the actions that run. It follows the newest
 // one; when that one ends or is stopped while others still run, it goes back
 // to the newest of those, and counts the failures meanwhile. Once nothing
@@ -49,6 +59,10 @@ class ActionBar : public QObject {
  signals:
   // The user stopped `action`; the bar has already let it go.
   void stopRequested(int action);
+  // The bar has just shown this.
+  void shown(const quorvane::BarShown& shown);
+  // An action has left the bar: done, failed, or stopped by the user.
+  void ended(quorvane::ProgressState how);
 
  private:
   struct Running {

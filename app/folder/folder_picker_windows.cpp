@@ -15,27 +15,12 @@
 #include <string>
 #include <system_error>
 
+#include "app/common/com_apartment_windows.h"
+
 namespace quorvane {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-// COM on the UI thread, apartment-threaded as the dialog needs. Qt has
-// usually set it up already (S_FALSE); each success is balanced. A thread
-// already multi-threaded (RPC_E_CHANGED_MODE) gets our own chooser.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool ready() const { return SUCCEEDED(result_); }
-
- private:
-  HRESULT result_;
-};
 
 struct TaskMemoryDeleter {
   void operator()(wchar_t* memory) const { CoTaskMemFree(memory); }

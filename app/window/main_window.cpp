@@ -17,8 +17,10 @@
 
 #include "app/bar/action_bar.h"
 #include "app/common/utf8_qstring.h"
+#include "app/window/attention.h"
 #include "app/window/fixed_frame.h"
 #include "app/window/results_tree.h"
+#include "app/window/taskbar_progress.h"
 #include "app/window/track_list.h"
 #include "app/window/widget_descriptions.h"
 
@@ -126,6 +128,10 @@ void MainWindow::create_widgets() {
   progressbar1_->setAlignment(Qt::AlignCenter);
   action_bar_ = new ActionBar(progressbar1_);
   connect(action_bar_, &ActionBar::stopRequested, this, &MainWindow::stopClicked);
+  // What the bar shows reaches the taskbar button, and an end seen by no
+  // one asks for the user.
+  connect(action_bar_, &ActionBar::shown, new TaskbarProgress(*this), &TaskbarProgress::show);
+  connect(action_bar_, &ActionBar::ended, new Attention(*this), &Attention::action_ended);
 }
 
 void MainWindow::append_log(const std::string& line) {
