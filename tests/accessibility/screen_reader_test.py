@@ -185,7 +185,8 @@ class ScreenReaderTest(unittest.TestCase):
         def dialog():
             return find(self.app, named("dialog", "选择目录"))
 
-        self.assertTrue(pump(lambda: dialog() is not None, 10), "the folder chooser opens")
+        # A loaded machine (the suite runs its tests side by side) took over 10 s.
+        self.assertTrue(pump(lambda: dialog() is not None, 30), "the folder chooser opens")
         # The keyboard's focus in the dialog, as a window manager gives it.
         window_id = subprocess.run(
             ["xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", str(self.program.pid), "--name", "选择目录"],
