@@ -51,7 +51,7 @@ void ProgressReport::transfer(std::int64_t received, std::int64_t length) {
   if (const auto speed = pace_.bytes_per_second(now)) status.extras.push_back("  " + speed_text(*speed));
   const auto track_left = pace_.track_left(length, now);
   if (track_left) {
-    status.extras.push_back("  " + track_left_text(std::chrono::ceil<std::chrono::seconds>(*track_left)));
+    status.extras.push_back("  " + track_left_text(std::chrono::round<std::chrono::seconds>(*track_left)));
   }
   // On the last track its own time left says it all.
   const auto all_left = pace_.selection_left(tasks_ - task_, length, now);
