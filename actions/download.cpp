@@ -1,7 +1,5 @@
 #include "actions/download.h"
 
-#include <algorithm>
-
 #include "actions/download_folder.h"
 #include "actions/progress_texts.h"
 #include "files/atomic_file.h"
@@ -42,16 +40,10 @@ void download(ActionContext& context) {
     const SelectedTrack& task = tasks[done];
     const std::string name = names.claim(task.title);
     const std::string shown = download_path_text(folder, name);
-    context.report.step(download_text(done + 1, tasks.size()), static_cast<double>(done), total);
+    context.report.track_step(done + 1, tasks.size());
 
     const HttpResponse audio = context.platform.fetch_audio(
-        task.url, [&](std::int64_t received, std::int64_t length) {
-          if (length > 0) {
-            const double part = static_cast<double>(received) / static_cast<double>(length);
-            ui.set_progress(static_cast<double>(done) + std::min(part, 1.0), total);
-          }
-          context.report.detail(download_bytes_text(done + 1, tasks.size(), received, length));
-        });
+        task.url, [&](std::int64_t received, std::int64_t length) { context.report.transfer(received, length); });
     if (!is_track_answer(audio)) {
       // The error page's bytes were no part of the run.
       ui.set_progress(static_cast<double>(done), total);
@@ -74,6 +66,7 @@ void download(ActionContext& context) {
     context.checkpoints.pass(Checkpoint::after_put_in_place);
     ui.append_log("> " + shown + "下载成功\n");
     ui.set_progress(static_cast<double>(done + 1), total);
+    context.report.track_done();
   }
   context.checkpoints.pass(Checkpoint::last_step_done);
   context.report.done(download_done_text(tasks.size()));

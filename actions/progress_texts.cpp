@@ -1,5 +1,6 @@
 #include "actions/progress_texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -77,10 +78,45 @@ std::string download_text(std::size_t task, std::size_t tasks) {
   return "下载 第" + of(static_cast<std::int64_t>(task), static_cast<std::int64_t>(tasks)) + "首";
 }
 
+std::string bytes_text(std::int64_t received, std::int64_t total) {
+  return (total >= 0 ? megabytes(received) + "/" + megabytes(total) : megabytes(received)) + " MB";
+}
+
 std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
                                 std::int64_t total) {
-  const std::string amount = total >= 0 ? megabytes(received) + "/" + megabytes(total) : megabytes(received);
-  return download_text(task, tasks) + " " + amount + " MB";
+  return download_text(task, tasks) + " " + bytes_text(received, total);
+}
+
+std::string speed_text(double bytes_per_second) {
+  const double kilobytes = std::max(bytes_per_second, 0.0) / 1024.0;
+  char text[32];
+  // 999.96 KB/s would print as "1000.0 KB/s": from there on it is megabytes.
+  if (kilobytes < 999.95) {
+    std::snprintf(text, sizeof text, "%.1f KB/s", kilobytes);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB/s", kilobytes / 1024.0);
+  }
+  return text;
+}
+
+std::string track_left_text(std::chrono::seconds left) {
+  const auto s = std::max<std::int64_t>(left.count(), 1);  // a moment left is still "1 秒"
+  const std::string lead = "本首剩余 ";
+  if (s < 60) return lead + std::to_string(s) + " 秒";
+  if (s < 3600) return lead + std::to_string(s / 60) + " 分 " + std::to_string(s % 60) + " 秒";
+  return lead + std::to_string(s / 3600) + " 小时 " + std::to_string(s % 3600 / 60) + " 分";
+}
+
+std::string selection_left_text(std::chrono::seconds left) {
+  const std::string lead = "全部剩余约 ";
+  const std::int64_t s = std::max<std::int64_t>(left.count(), 0);
+  // Under a minute in tens of seconds, then whole minutes: an estimate that
+  // changed with every second would claim a precision it does not have.
+  if (s < 50) return lead + std::to_string(std::max<std::int64_t>((s + 9) / 10 * 10, 10)) + " 秒";
+  const std::int64_t minutes = (s + 30) / 60;
+  if (minutes < 60) return lead + std::to_string(minutes) + " 分钟";
+  const std::string hours = lead + std::to_string(minutes / 60) + " 小时";
+  return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + " 分钟";
 }
 
 std::string download_done_text(std::size_t tasks) { return "下载完成 共" + std::to_string(tasks) + "首"; }

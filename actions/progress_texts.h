@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -19,9 +20,19 @@ std::string listing_probe_text();
 std::string listing_page_text(std::int64_t page, std::int64_t pages);
 std::string listing_done_text(std::size_t tracks);
 std::string download_text(std::size_t task, std::size_t tasks);
-// `total` < 0: the length is not known.
+// "12.3/20.0 MB"; `total` < 0: the length is not known ("12.3 MB").
+std::string bytes_text(std::int64_t received, std::int64_t total);
+// The track's step with its bytes, as the bar shows it when it has room
+// for nothing more: "下载 第3/45首 12.3/20.0 MB".
 std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
                                 std::int64_t total);
+// "512.0 KB/s", "2.1 MB/s": one decimal, in the unit that reads best.
+std::string speed_text(double bytes_per_second);
+// "本首剩余 12 秒", "本首剩余 3 分 5 秒", "本首剩余 1 小时 2 分".
+std::string track_left_text(std::chrono::seconds left);
+// An estimate, and marked as one, in round figures: "全部剩余约 40 秒",
+// "全部剩余约 4 分钟", "全部剩余约 1 小时 20 分钟".
+std::string selection_left_text(std::chrono::seconds left);
 std::string download_done_text(std::size_t tasks);
 std::string nothing_selected_text();
 // What the bar shows while `others` more actions run beside the one it shows.

@@ -31,6 +31,10 @@ struct ProgressStatus {
   // Only refines the step's text before (bytes of the same track, a retry
   // of it): a stop names the step, not this.
   bool detail = false;
+  // Shown after the text while the bar has room for them, each with the
+  // blanks that set it off; the last is the first to go (a download's bytes,
+  // speed, time left).
+  std::vector<std::string> extras{};
 };
 
 // The widget operations an action may ask for. Each call is one step on the

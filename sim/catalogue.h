@@ -20,6 +20,9 @@ struct Track {
   // When > 0: a request without a Range breaks its connection after this
   // many bytes; a Range request gets the rest.
   std::size_t drop_after = 0;
+  // When > 0 (with audio_size): the audio goes out at no more than this
+  // many bytes a second, as over a user's line.
+  std::size_t audio_bytes_per_second = 0;
 };
 
 struct Album {
@@ -48,6 +51,7 @@ struct Catalogue {
 //   album 20250006: track titles with "/" and ":" ("第1集/上: 开始")
 //   album 20250007: the audio of tracks 2 and 5 fails twice (503), then arrives
 //   album 20250008: track 2 (48 MB) breaks at 20 MB and resumes from there
+//   album 20250009: 8 tracks of 6 MB at 1.5 MB/s, a download to watch
 Catalogue demo_catalogue();
 
 // Short lines the demo shows its user: what to search, which links to paste.

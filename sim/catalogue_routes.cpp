@@ -185,6 +185,7 @@ Reply audio_answer(const Catalogue& catalogue, const Request& request) {
   reply.content_type = "audio/mpeg";
   if (track.audio_size > 0) {
     reply.generated_size = track.audio_size;
+    reply.pace_bytes_per_second = track.audio_bytes_per_second;
   } else {
     reply.body = silent_mp3(track.title);
   }

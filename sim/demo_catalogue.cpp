@@ -14,6 +14,7 @@ constexpr std::int64_t kMissingAudioAlbum = 20250005;
 constexpr std::int64_t kOddTitlesAlbum = 20250006;
 constexpr std::int64_t kFlakyAudioAlbum = 20250007;
 constexpr std::int64_t kBrokenTransferAlbum = 20250008;
+constexpr std::int64_t kSlowLineAlbum = 20250009;
 constexpr std::size_t kMegabyte = 1024 * 1024;
 constexpr std::int64_t kFirstPlainAlbum = 20251001;
 
@@ -63,6 +64,14 @@ void add_special_albums(std::vector<Album>& albums) {
   broken_transfer.tracks[1].audio_size = 48 * kMegabyte;
   broken_transfer.tracks[1].drop_after = 20 * kMegabyte;
   albums.push_back(std::move(broken_transfer));
+
+  // Audio over a slow line: the bar's speed and time left have time to show.
+  Album slow_line = numbered_album(kSlowLineAlbum, "广播剧 慢速线路", 8);
+  for (Track& track : slow_line.tracks) {
+    track.audio_size = 6 * kMegabyte;
+    track.audio_bytes_per_second = 3 * kMegabyte / 2;
+  }
+  albums.push_back(std::move(slow_line));
 }
 
 // Enough ordinary albums that the broad keywords span three result pages.
@@ -111,6 +120,7 @@ std::vector<std::string> demo_hints() {
                   link(kFlakyAudioAlbum));
   hints.push_back("第 2 集 (48 MB) 在 20 MB 处断开并续传 / track 2 breaks at 20 MB and resumes: " +
                   link(kBrokenTransferAlbum));
+  hints.push_back("8 集 6 MB，1.5 MB/s 的慢速线路 / 8 tracks of 6 MB at 1.5 MB/s: " + link(kSlowLineAlbum));
   return hints;
 }
 

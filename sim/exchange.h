@@ -41,6 +41,10 @@ struct Reply {
   // When > 0: a generated body goes out at no more than this many bytes a
   // second, as over a user's line.
   std::size_t pace_bytes_per_second = 0;
+  // When > 0: a generated body stops for this long once `pause_at` of its
+  // bytes are out, then goes on at its pace: a line that stalls mid-track.
+  std::chrono::milliseconds pause{0};
+  std::size_t pause_at = 0;
 };
 
 // One request as a server saw it.

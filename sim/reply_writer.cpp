@@ -66,14 +66,24 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
   const std::size_t total = reply.generated_size - first;
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
   const std::size_t pace = reply.pace_bytes_per_second;
+  const std::size_t pause_at = reply.pause_at;
+  const std::chrono::milliseconds pause = reply.pause;
   response.set_content_provider(
       total, reply.content_type,
-      [first, limit, total, pace, &stop, sent = std::move(sent), chunk = std::string(),
-       began = std::chrono::steady_clock::time_point()](
+      [first, limit, total, pace, pause_at, pause, paused = false, &stop, sent = std::move(sent),
+       chunk = std::string(), began = std::chrono::steady_clock::time_point()](
           std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
-        const std::size_t n = sendable(offset, length, limit);
+        std::size_t n = sendable(offset, length, limit);
+        if (pause.count() > 0 && !paused && offset < pause_at) {
+          n = std::min(n, pause_at - offset);  // the pause falls exactly at its byte
+        }
         if (n == 0 || stop.triggered()) {
           return false;
+        }
+        if (pause.count() > 0 && !paused && offset >= pause_at) {
+          paused = true;
+          if (stop.wait_for(pause)) return false;
+          began += pause;  // then the pace as before
         }
         if (pace > 0) {
           // Each chunk leaves when the line would have carried the bytes before it.

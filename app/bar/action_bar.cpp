@@ -172,13 +172,14 @@ void ActionBar::apply() {
   const auto failures = static_cast<std::size_t>(std::count_if(
       ended_.begin(), ended_.end(), [](const EndedAction& end) { return end.state == ProgressState::failed; }));
   ProgressStatus status;
+  std::string notes;
   double fraction = 0;
   if (busy) {
     const BarSnapshot& now = running_.at(shown_).snapshot;
     status = now.status;
     fraction = fraction_of(now);
-    if (running_.size() > 1) status.text = others_running_text(status.text, running_.size() - 1);
-    if (failures > 0) status.text = failures_beside_text(status.text, failures);
+    if (running_.size() > 1) notes = others_running_text(notes, running_.size() - 1);
+    if (failures > 0) notes = failures_beside_text(notes, failures);
   } else {
     const EndedAction summary = summary_of(ended_);
     status = {summary.state, summary.text};
@@ -189,8 +190,8 @@ void ActionBar::apply() {
   const int room = bar_->contentsRect().width() - kTextMargin -
                    (busy ? 2 * (kButtonWidth + kButtonInset) : 0);
   bar_->setValue(static_cast<int>(fraction * kSteps + 0.5));
-  show_progress_look(*bar_, status, busy && failures > 0, room);
-  const QString tooltip = to_qstring(bar_tooltip(status.text, ended_));
+  const QString text = show_progress_look(*bar_, status, to_qstring(notes), busy && failures > 0, room);
+  const QString tooltip = to_qstring(bar_tooltip(to_utf8(text), ended_));
   if (bar_->toolTip() != tooltip) bar_->setToolTip(tooltip);
   emit shown({busy, status.state, fraction, failures > 0});
 }

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "app/bar/bar_accessibility.h"
+#include "app/bar/bar_text.h"
 #include "app/common/utf8_qstring.h"
 
 namespace quorvane {
@@ -47,21 +48,28 @@ QString progress_look_sheet(ProgressState state, bool failure_beside) {
   }
 }
 
-void show_progress_look(QProgressBar& bar, const ProgressStatus& status, bool failure_beside, int text_room) {
+QString show_progress_look(QProgressBar& bar, const ProgressStatus& status, const QString& notes,
+                           bool failure_beside, int text_room) {
   const QString look = progress_look_sheet(status.state, failure_beside);
   if (bar.styleSheet() != look) {
     bar.setStyleSheet(look);  // first: the failure look's bold text is wider
   }
   bar.setProperty("progressState", static_cast<int>(status.state));
-  const QString text = to_qstring(status.text);
+  BarText parts{to_qstring(status.text), {}, notes};
+  for (const std::string& extra : status.extras) parts.extras.push_back(to_qstring(extra));
+  const QString text = whole_text(parts);
   if (text.isEmpty()) {
     bar.setFormat(QStringLiteral("%p%"));
   } else {
+    const QFontMetrics metrics = bar.fontMetrics();
+    const QString shown = fitted_text(
+        parts, text_room, [&](const QString& candidate) { return metrics.horizontalAdvance(candidate); },
+        [&](const QString& candidate, int room) { return metrics.elidedText(candidate, Qt::ElideRight, room); });
     // The bar reads "%p", "%v" and "%m" in its format as numbers.
-    const QString shown = bar.fontMetrics().elidedText(text, Qt::ElideRight, text_room);
     bar.setFormat(QString(shown).replace(QLatin1Char('%'), QChar(0xFF05)));
   }
   publish_bar_text(bar, text);
+  return text;
 }
 
 }  // namespace quorvane
