@@ -9,8 +9,7 @@ namespace quorvane {
 // the window's words.
 class InputError : public std::runtime_error {
  public:
-  InputError(const std::string& what, std::string reason)
-      : std::runtime_error(what), reason_(std::move(reason)) {}
+  InputError(const std::string& what, std::string reason) : std::runtime_error(what), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
 
  private:

@@ -47,8 +47,7 @@ void download(ActionContext& context) {
     if (!is_track_answer(audio)) {
       // The error page's bytes were no part of the run.
       ui.set_progress(static_cast<double>(done), total);
-      throw HttpStatusError(audio.status, "GET " + task.url + " answered " +
-                                              std::to_string(audio.status) + " with " +
+      throw HttpStatusError(audio.status, "GET " + task.url + " answered " + std::to_string(audio.status) + " with " +
                                               std::to_string(audio.body.size()) + " bytes: no track");
     }
     // A file and its line go together: a stop takes effect before the file

@@ -59,15 +59,15 @@ std::string_view trim_blanks(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-std::filesystem::path download_folder_from_text(std::string_view typed_utf8, const std::filesystem::path& working_folder,
+std::filesystem::path download_folder_from_text(std::string_view typed_utf8,
+                                                const std::filesystem::path& working_folder,
                                                 const std::filesystem::path& home_folder) {
   const std::string_view text_utf8 = trim_blanks(typed_utf8);
   if (text_utf8.empty()) return working_folder;
   const bool from_home = text_utf8.front() == '~' && (text_utf8.size() == 1 || is_separator(text_utf8[1]));
   if (!from_home) return working_folder / path_from_utf8(text_utf8);
   if (home_folder.empty()) {
-    throw InputError("the home folder is not known, so " + std::string(text_utf8) + " names no folder",
-                     "找不到主目录");
+    throw InputError("the home folder is not known, so " + std::string(text_utf8) + " names no folder", "找不到主目录");
   }
   const std::string_view rest = text_utf8.substr(std::min<std::size_t>(2, text_utf8.size()));
   return rest.empty() ? home_folder : home_folder / path_from_utf8(rest);

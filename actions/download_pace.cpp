@@ -34,7 +34,7 @@ std::optional<double> DownloadPace::bytes_per_second(Clock::time_point now) cons
 }
 
 std::optional<DownloadPace::Clock::duration> DownloadPace::track_left(std::int64_t length,
-                                                                       Clock::time_point now) const {
+                                                                      Clock::time_point now) const {
   const std::optional<double> speed = bytes_per_second(now);
   if (length < 0 || !speed || *speed <= 0) return std::nullopt;
   const double seconds = static_cast<double>(std::max<std::int64_t>(length - track_bytes_, 0)) / *speed;
@@ -42,7 +42,7 @@ std::optional<DownloadPace::Clock::duration> DownloadPace::track_left(std::int64
 }
 
 std::optional<DownloadPace::Clock::duration> DownloadPace::selection_left(std::size_t after, std::int64_t length,
-                                                                           Clock::time_point now) const {
+                                                                          Clock::time_point now) const {
   if (done_tracks_ == 0) return std::nullopt;
   const Clock::duration per_track = done_time_ / static_cast<Clock::rep>(done_tracks_);
   const Clock::duration current =

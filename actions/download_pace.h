@@ -35,8 +35,7 @@ class DownloadPace {
   std::optional<Clock::duration> track_left(std::int64_t length, Clock::time_point now) const;
   // Of the current track and `after` more, each taking as long as the
   // tracks done took on average; none before the first is done.
-  std::optional<Clock::duration> selection_left(std::size_t after, std::int64_t length,
-                                                Clock::time_point now) const;
+  std::optional<Clock::duration> selection_left(std::size_t after, std::int64_t length, Clock::time_point now) const;
 
  private:
   struct Sample {
@@ -45,7 +44,7 @@ class DownloadPace {
   };
 
   std::deque<Sample> samples_;
-  std::int64_t arrived_ = 0;     // in the run, every attempt's bytes
+  std::int64_t arrived_ = 0;      // in the run, every attempt's bytes
   std::int64_t track_bytes_ = 0;  // of the current track, as last told
   Clock::time_point track_began_{};
   Clock::duration done_time_{};

@@ -17,9 +17,7 @@ void ProgressReport::step(std::string text, double done, double total) {
   fill_ = {done, total};
 }
 
-void ProgressReport::detail(std::string text) {
-  ui_.set_status({ProgressState::running, std::move(text), true});
-}
+void ProgressReport::detail(std::string text) { ui_.set_status({ProgressState::running, std::move(text), true}); }
 
 void ProgressReport::track_step(std::size_t task, std::size_t tasks) {
   const auto now = DownloadPace::Clock::now();

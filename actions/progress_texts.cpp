@@ -13,9 +13,7 @@
 namespace quorvane {
 namespace {
 
-std::string of(std::int64_t done, std::int64_t all) {
-  return std::to_string(done) + "/" + std::to_string(all);
-}
+std::string of(std::int64_t done, std::int64_t all) { return std::to_string(done) + "/" + std::to_string(all); }
 
 std::string megabytes(std::int64_t bytes) {
   char text[32];
@@ -35,26 +33,41 @@ std::string status_reason(long status) {
 
 std::string http_reason(const HttpError& error) {
   switch (error.kind()) {
-    case HttpFailure::connect: return "连接失败";
-    case HttpFailure::timed_out: return "连接超时";
-    case HttpFailure::broken: return "连接中断";
-    case HttpFailure::name_lookup: return "找不到服务器";
-    case HttpFailure::tls: return "证书校验失败";
-    case HttpFailure::refused_url: return "不支持的跳转地址";
-    case HttpFailure::too_many_redirects: return "跳转次数过多";
-    case HttpFailure::stopped: return "已停止";
-    case HttpFailure::too_large: return "回答超过大小上限";
-    default: return "连接失败";
+    case HttpFailure::connect:
+      return "连接失败";
+    case HttpFailure::timed_out:
+      return "连接超时";
+    case HttpFailure::broken:
+      return "连接中断";
+    case HttpFailure::name_lookup:
+      return "找不到服务器";
+    case HttpFailure::tls:
+      return "证书校验失败";
+    case HttpFailure::refused_url:
+      return "不支持的跳转地址";
+    case HttpFailure::too_many_redirects:
+      return "跳转次数过多";
+    case HttpFailure::stopped:
+      return "已停止";
+    case HttpFailure::too_large:
+      return "回答超过大小上限";
+    default:
+      return "连接失败";
   }
 }
 
 std::string file_reason(FileProblem problem) {
   switch (problem) {
-    case FileProblem::not_a_folder: return "下载目录不是文件夹";
-    case FileProblem::no_space: return "磁盘空间不足";
-    case FileProblem::no_permission: return "没有写入权限";
-    case FileProblem::read_only: return "磁盘只读";
-    case FileProblem::other: break;
+    case FileProblem::not_a_folder:
+      return "下载目录不是文件夹";
+    case FileProblem::no_space:
+      return "磁盘空间不足";
+    case FileProblem::no_permission:
+      return "没有写入权限";
+    case FileProblem::read_only:
+      return "磁盘只读";
+    case FileProblem::other:
+      break;
   }
   return "无法写入文件";
 }
@@ -67,9 +80,7 @@ std::string search_done_text(std::size_t albums) {
   return albums == 0 ? "搜索完成 没有找到专辑" : "搜索完成 共" + std::to_string(albums) + "张专辑";
 }
 std::string listing_probe_text() { return "解析专辑 读取页数"; }
-std::string listing_page_text(std::int64_t page, std::int64_t pages) {
-  return "解析专辑 第" + of(page, pages) + "页";
-}
+std::string listing_page_text(std::int64_t page, std::int64_t pages) { return "解析专辑 第" + of(page, pages) + "页"; }
 std::string listing_done_text(std::size_t tracks) {
   return tracks == 0 ? "解析完成 专辑里没有曲目" : "解析完成 共" + std::to_string(tracks) + "首";
 }
@@ -82,8 +93,7 @@ std::string bytes_text(std::int64_t received, std::int64_t total) {
   return (total >= 0 ? megabytes(received) + "/" + megabytes(total) : megabytes(received)) + " MB";
 }
 
-std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
-                                std::int64_t total) {
+std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received, std::int64_t total) {
   return download_text(task, tasks) + " " + bytes_text(received, total);
 }
 
@@ -146,11 +156,16 @@ std::string failure_text(const std::string& step, const std::exception_ptr& fail
 
 std::string retry_reason(RetryCause cause, long status) {
   switch (cause) {
-    case RetryCause::connect_failed: return "连接失败";
-    case RetryCause::connection_broken: return "连接中断";
-    case RetryCause::timed_out: return "连接超时";
-    case RetryCause::server_status: return status_reason(status);
-    case RetryCause::resume_refused: return "无法续传";
+    case RetryCause::connect_failed:
+      return "连接失败";
+    case RetryCause::connection_broken:
+      return "连接中断";
+    case RetryCause::timed_out:
+      return "连接超时";
+    case RetryCause::server_status:
+      return status_reason(status);
+    case RetryCause::resume_refused:
+      return "无法续传";
   }
   return "连接失败";
 }

@@ -24,8 +24,7 @@ std::string download_text(std::size_t task, std::size_t tasks);
 std::string bytes_text(std::int64_t received, std::int64_t total);
 // The track's step with its bytes, as the bar shows it when it has room
 // for nothing more: "下载 第3/45首 12.3/20.0 MB".
-std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received,
-                                std::int64_t total);
+std::string download_bytes_text(std::size_t task, std::size_t tasks, std::int64_t received, std::int64_t total);
 // "512.0 KB/s", "2.1 MB/s": one decimal, in the unit that reads best.
 std::string speed_text(double bytes_per_second);
 // "本首剩余 12 秒", "本首剩余 3 分 5 秒", "本首剩余 1 小时 2 分".

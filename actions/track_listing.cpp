@@ -12,15 +12,11 @@ namespace quorvane {
 namespace {
 
 // A title of another JSON kind still shows, so the user sees the track.
-std::string title_text(const nlohmann::json& title) {
-  return title.is_null() ? std::string() : json_text(title);
-}
+std::string title_text(const nlohmann::json& title) { return title.is_null() ? std::string() : json_text(title); }
 
 // A URL that is not a string gives no URL: fetching it then fails, and no
 // entry can ever carry a URL that belongs to another title.
-std::string url_text(const nlohmann::json& url) {
-  return url.is_string() ? url.get<std::string>() : std::string();
-}
+std::string url_text(const nlohmann::json& url) { return url.is_string() ? url.get<std::string>() : std::string(); }
 
 }  // namespace
 

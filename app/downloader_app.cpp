@@ -78,12 +78,11 @@ void DownloaderApp::start_worker(const char* name, Action action) {
   try {
     WindowOps ui(handoff_, window_, progress_slot);
     workers_.start(
-        name, [this, action, ui](std::stop_token stop) mutable { run_action(action, ui, stop); },
-        progress_slot);
+        name, [this, action, ui](std::stop_token stop) mutable { run_action(action, ui, stop); }, progress_slot);
   } catch (const std::exception& error) {
     // No worker to tell it: the bar and stderr hear of it here.
-    const auto reason = std::make_exception_ptr(
-        StartError(std::string("cannot start a worker: ") + error.what(), "无法启动线程"));
+    const auto reason =
+        std::make_exception_ptr(StartError(std::string("cannot start a worker: ") + error.what(), "无法启动线程"));
     window_.show_status(progress_slot, {ProgressState::failed, failure_text({}, reason)});
     report_worker_failure(name, failure_message(reason).c_str());
   }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/curl_global.h"
 #include "app/run_downloader.h"
+#include "platform/curl_global.h"
 
 int main(int argc, char* argv[]) {
   // A failure's line reaches a user's "2> log.txt" as it is written, also

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/curl_global.h"
 #include "app/run_downloader.h"
+#include "platform/curl_global.h"
 #include "sim/fake_platform.h"
 
 int main(int argc, char* argv[]) {

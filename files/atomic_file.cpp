@@ -61,8 +61,8 @@ class PartFileCleanup {
   bool renamed_ = false;
 };
 
-void write_through_part_file(const std::filesystem::path& target, std::string_view file_name,
-                             std::string_view bytes, const std::function<void()>& before_put_in_place) {
+void write_through_part_file(const std::filesystem::path& target, std::string_view file_name, std::string_view bytes,
+                             const std::function<void()>& before_put_in_place) {
   // Replacing a file must leave the old one or the whole new one even after a
   // crash, so the new content reaches the disk before the rename. A new name
   // risks no earlier file, and skipping the flush keeps downloads as fast as
@@ -133,8 +133,7 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     throw FileError("cannot write " + target_text + ": it names no file", FileProblem::other);
   }
   if (is_reserved_device_name(file_name)) {
-    throw FileError("cannot write " + target_text + ": " + file_name + " is a Windows device name",
-                    FileProblem::other);
+    throw FileError("cannot write " + target_text + ": " + file_name + " is a Windows device name", FileProblem::other);
   }
   try {
     write_through_part_file(target, file_name, bytes, before_put_in_place);

@@ -11,7 +11,7 @@ enum class FileProblem {
   not_a_folder,  // a file stands where the path needs a folder
   no_space,      // the disk (or the user's quota) is full
   no_permission,
-  read_only,     // the disk or share takes no writes
+  read_only,  // the disk or share takes no writes
 };
 
 class FileError : public std::runtime_error {

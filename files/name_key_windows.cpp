@@ -33,12 +33,12 @@ std::string windows_upper_case(std::string_view valid_text) {
   const std::wstring wide = wide_from_utf8(valid_text);
   if (wide.empty()) return std::string(valid_text);
   const int size = static_cast<int>(wide.size());
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, nullptr, 0,
-                                   nullptr, nullptr, 0);
+  const int length =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, nullptr, 0, nullptr, nullptr, 0);
   if (length <= 0) return std::string(valid_text);
   std::wstring upper(static_cast<std::size_t>(length), L'\0');
-  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), length, nullptr,
-                    nullptr, 0) != length) {
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), length, nullptr, nullptr,
+                    0) != length) {
     return std::string(valid_text);
   }
   std::string text = utf8_from_wide(upper);

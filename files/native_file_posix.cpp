@@ -20,13 +20,18 @@ namespace {
 
 FileProblem problem_of(int error) {
   switch (error) {
-    case ENOTDIR: return FileProblem::not_a_folder;
+    case ENOTDIR:
+      return FileProblem::not_a_folder;
     case ENOSPC:
-    case EDQUOT: return FileProblem::no_space;
+    case EDQUOT:
+      return FileProblem::no_space;
     case EACCES:
-    case EPERM: return FileProblem::no_permission;
-    case EROFS: return FileProblem::read_only;
-    default: return FileProblem::other;
+    case EPERM:
+      return FileProblem::no_permission;
+    case EROFS:
+      return FileProblem::read_only;
+    default:
+      return FileProblem::other;
   }
 }
 

@@ -16,18 +16,22 @@ namespace {
 
 FileProblem problem_of(DWORD error) {
   switch (error) {
-    case ERROR_DIRECTORY: return FileProblem::not_a_folder;
+    case ERROR_DIRECTORY:
+      return FileProblem::not_a_folder;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return FileProblem::no_space;
-    case ERROR_ACCESS_DENIED: return FileProblem::no_permission;
-    case ERROR_WRITE_PROTECT: return FileProblem::read_only;
-    default: return FileProblem::other;
+    case ERROR_HANDLE_DISK_FULL:
+      return FileProblem::no_space;
+    case ERROR_ACCESS_DENIED:
+      return FileProblem::no_permission;
+    case ERROR_WRITE_PROTECT:
+      return FileProblem::read_only;
+    default:
+      return FileProblem::other;
   }
 }
 
 [[noreturn]] void fail(std::string_view what, const std::filesystem::path& path, DWORD error) {
-  throw FileError(std::string(what) + " " + path_to_utf8(path) + ": " + windows::error_text(error),
-                  problem_of(error));
+  throw FileError(std::string(what) + " " + path_to_utf8(path) + ": " + windows::error_text(error), problem_of(error));
 }
 
 }  // namespace

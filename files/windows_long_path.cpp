@@ -26,16 +26,17 @@ std::wstring extended_length_path(const std::filesystem::path& path) {
     }
     full.resize(length);  // too small: length is the size needed, terminator included
   }
-  if (full.starts_with(L"\\\\.\\")) throw FileError(path_to_utf8(path) + " names a device, not a file", FileProblem::other);
+  if (full.starts_with(L"\\\\.\\"))
+    throw FileError(path_to_utf8(path) + " names a device, not a file", FileProblem::other);
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
 
 std::string error_text(unsigned long error) {
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring message;
   if (buffer != nullptr) {
     message.assign(buffer, length);

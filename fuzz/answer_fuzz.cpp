@@ -54,8 +54,7 @@ void read_every_value(const nlohmann::json& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const HttpResponse response =
-      answer_of(std::string_view(reinterpret_cast<const char*>(data), size));
+  const HttpResponse response = answer_of(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string text = quorvane::decode_to_utf8(response.body, response.content_type);
   if (quorvane::valid_utf8(text) != text) {
     std::abort();

@@ -15,9 +15,8 @@
 namespace {
 
 bool usable_name(const std::string& name) {
-  if (name.size() > quorvane::max_file_name_bytes || name.size() <= 4 ||
-      name.substr(name.size() - 4) != ".mp3" || quorvane::valid_utf8(name) != name ||
-      quorvane::is_reserved_device_name(name)) {
+  if (name.size() > quorvane::max_file_name_bytes || name.size() <= 4 || name.substr(name.size() - 4) != ".mp3" ||
+      quorvane::valid_utf8(name) != name || quorvane::is_reserved_device_name(name)) {
     return false;
   }
   for (const char c : name) {

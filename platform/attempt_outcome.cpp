@@ -46,8 +46,8 @@ std::optional<ResumeState> rest_after_break(const Attempt& attempt, const HttpRe
   }
 }
 
-AttemptOutcome after_break(const Attempt& attempt, HttpFailure failure, const HttpResponse& answer,
-                           bool last, const RetryPolicy& policy, const WaitDraw& draw) {
+AttemptOutcome after_break(const Attempt& attempt, HttpFailure failure, const HttpResponse& answer, bool last,
+                           const RetryPolicy& policy, const WaitDraw& draw) {
   const std::optional<RetryCause> cause = transient_cause(failure);
   if (!cause || last) return give_up();
   return again(rest_after_break(attempt, answer), scheduled_wait(policy, attempt.number + 1, draw), *cause);
@@ -56,8 +56,8 @@ AttemptOutcome after_break(const Attempt& attempt, HttpFailure failure, const Ht
 // Only a request for the rest refuses answers. A busy server keeps the body
 // for later; any other answer cannot continue it, so it comes whole again,
 // at once: the server is not the trouble.
-AttemptOutcome after_refusal(const Attempt& attempt, const HttpResponse& answer, bool last,
-                             const RetryPolicy& policy, const WaitDraw& draw) {
+AttemptOutcome after_refusal(const Attempt& attempt, const HttpResponse& answer, bool last, const RetryPolicy& policy,
+                             const WaitDraw& draw) {
   if (last) {
     if (answer.status == 206 || answer.status == 416) return give_up("no answer continues the body");
     return done();  // the caller judges the status, as for any answer
@@ -69,8 +69,8 @@ AttemptOutcome after_refusal(const Attempt& attempt, const HttpResponse& answer,
   return again(std::nullopt, std::chrono::milliseconds::zero(), RetryCause::resume_refused);
 }
 
-AttemptOutcome after_answer(const Attempt& attempt, const HttpResponse& answer, bool last,
-                            const RetryPolicy& policy, const WaitDraw& draw) {
+AttemptOutcome after_answer(const Attempt& attempt, const HttpResponse& answer, bool last, const RetryPolicy& policy,
+                            const WaitDraw& draw) {
   if (attempt.from && answer.status == 206) {
     // A 206 without a length that ends early looks complete to the transfer.
     if (static_cast<std::int64_t>(answer.body.size()) == attempt.from->complete_length) return done();
@@ -86,9 +86,8 @@ AttemptOutcome after_answer(const Attempt& attempt, const HttpResponse& answer, 
 
 }  // namespace
 
-AttemptOutcome attempt_outcome(const Attempt& attempt, std::optional<HttpFailure> failure,
-                               const HttpResponse& answer, const RetryPolicy& policy,
-                               const WaitDraw& draw) {
+AttemptOutcome attempt_outcome(const Attempt& attempt, std::optional<HttpFailure> failure, const HttpResponse& answer,
+                               const RetryPolicy& policy, const WaitDraw& draw) {
   const bool last = attempt.number >= policy.max_attempts;
   if (!failure) return after_answer(attempt, answer, last, policy, draw);
   if (*failure == HttpFailure::answer_refused) return after_refusal(attempt, answer, last, policy, draw);

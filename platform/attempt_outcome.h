@@ -31,7 +31,7 @@ struct AttemptOutcome {
   // retry and resume: how long to wait, and why, as the user is told.
   std::chrono::milliseconds wait{0};
   RetryCause cause = RetryCause::connection_broken;
-  long status = 0;  // the answer's status when the cause is server_status
+  long status = 0;                  // the answer's status when the cause is server_status
   std::optional<ResumeState> from;  // resume only
   std::string broken;               // give_up: why no whole body came, when the transfer did not fail
 };
@@ -39,8 +39,7 @@ struct AttemptOutcome {
 // The decision after one attempt, from how it ended: `failure` when the
 // transfer failed, and `answer`, the head of the last answer (status 0 when
 // none came) with the body held now.
-AttemptOutcome attempt_outcome(const Attempt& attempt, std::optional<HttpFailure> failure,
-                               const HttpResponse& answer, const RetryPolicy& policy,
-                               const WaitDraw& draw);
+AttemptOutcome attempt_outcome(const Attempt& attempt, std::optional<HttpFailure> failure, const HttpResponse& answer,
+                               const RetryPolicy& policy, const WaitDraw& draw);
 
 }  // namespace quorvane

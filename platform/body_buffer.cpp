@@ -6,8 +6,8 @@
 
 namespace quorvane {
 
-std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incoming,
-                      std::int64_t announced, std::size_t max_body) {
+std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incoming, std::int64_t announced,
+                      std::size_t max_body) {
   const std::size_t needed = held + incoming;
   if (needed <= capacity) {
     return capacity;
@@ -20,18 +20,17 @@ std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incomi
   return std::min({doubled, needed + kBodyGrowthStep, max_body});
 }
 
-void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t announced,
-                      std::size_t max_body, const std::string& url) {
-  const bool announced_too_large =
-      announced > 0 && static_cast<std::uint64_t>(announced) > max_body;
+void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t announced, std::size_t max_body,
+                      const std::string& url) {
+  const bool announced_too_large = announced > 0 && static_cast<std::uint64_t>(announced) > max_body;
   if (announced_too_large || held > max_body || incoming > max_body - held) {
     throw HttpError("answer of " + url + " is larger than " + std::to_string(max_body) + " bytes",
                     HttpFailure::too_large);
   }
 }
 
-void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
-                 std::size_t max_body, const std::string& url) {
+void append_body(std::string& body, std::string_view chunk, std::int64_t announced, std::size_t max_body,
+                 const std::string& url) {
   check_body_limit(body.size(), chunk.size(), announced, max_body, url);
   const std::size_t room = body_room(body.size(), body.capacity(), chunk.size(), announced, max_body);
   if (room > body.capacity()) {

@@ -22,18 +22,18 @@ constexpr std::size_t kBodyGrowthStep = std::size_t{64} << 20;
 // `held` ones: the current capacity when they fit, the announced length when
 // it is trusted and covers them, else geometric growth cut to one step past
 // what is needed and to `max_body`. `held + incoming` must not exceed `max_body`.
-std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incoming,
-                      std::int64_t announced, std::size_t max_body);
+std::size_t body_room(std::size_t held, std::size_t capacity, std::size_t incoming, std::int64_t announced,
+                      std::size_t max_body);
 
 // Throws HttpError naming `url` when `incoming` more bytes would take a body
 // of `held` bytes past `max_body`, or when the announced length does.
-void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t announced,
-                      std::size_t max_body, const std::string& url);
+void check_body_limit(std::size_t held, std::size_t incoming, std::int64_t announced, std::size_t max_body,
+                      const std::string& url);
 
 // Appends a chunk of an answer's body, which may hold at most `max_body`
 // bytes (after decompression); throws HttpError naming `url` past it.
 // `announced` is the Content-Length, -1 when unknown.
-void append_body(std::string& body, std::string_view chunk, std::int64_t announced,
-                 std::size_t max_body, const std::string& url);
+void append_body(std::string& body, std::string_view chunk, std::int64_t announced, std::size_t max_body,
+                 const std::string& url);
 
 }  // namespace quorvane

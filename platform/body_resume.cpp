@@ -34,9 +34,8 @@ bool skip(std::string_view& text, std::string_view expected) {
 // "bytes first-last/complete"; an unknown complete length ("*") is no range we can use.
 std::optional<ByteRange> parse_content_range(std::string_view text) {
   ByteRange range;
-  if (skip(text, "bytes ") && read_number(text, range.first) && skip(text, "-") &&
-      read_number(text, range.last) && skip(text, "/") && read_number(text, range.complete) &&
-      text.empty()) {
+  if (skip(text, "bytes ") && read_number(text, range.first) && skip(text, "-") && read_number(text, range.last) &&
+      skip(text, "/") && read_number(text, range.complete) && text.empty()) {
     return range;
   }
   return std::nullopt;
@@ -46,8 +45,8 @@ std::optional<ByteRange> parse_content_range(std::string_view text) {
 
 std::optional<ResumeState> resume_state_of(const HttpResponse& broken) {
   const auto received = static_cast<std::int64_t>(broken.body.size());
-  if (broken.status != 200 || broken.content_length <= 0 || received == 0 ||
-      received >= broken.content_length || !plain_encoding(broken.content_encoding)) {
+  if (broken.status != 200 || broken.content_length <= 0 || received == 0 || received >= broken.content_length ||
+      !plain_encoding(broken.content_encoding)) {
     return std::nullopt;
   }
   if (!broken.etag.empty() && !broken.etag.starts_with("W/")) {

@@ -25,17 +25,17 @@ struct CodePageName {
 // common use spell them. The ISO-8859 and windows-125x families are matched by
 // pattern in code_page_of.
 constexpr std::array<CodePageName, 34> kCodePages = {{
-    {"gbk", 936},          {"gb2312", 936},         {"cp936", 936},
-    {"x-gbk", 936},        {"euc-cn", 936},         {"gb18030", kGb18030},
-    {"big5", 950},         {"cp950", 950},          {"x-big5", 950},
-    {"shift_jis", 932},    {"shift-jis", 932},      {"sjis", 932},
-    {"ms_kanji", 932},     {"cp932", 932},          {"windows-31j", 932},
-    {"x-sjis", 932},       {"euc-jp", 20932},       {"euc-kr", kEucKr},
-    {"cp949", 949},        {"uhc", 949},            {"ks_c_5601-1987", 949},
-    {"latin1", 28591},     {"l1", 28591},           {"iso_8859-1", 28591},
-    {"latin2", 28592},     {"koi8-r", 20866},       {"koi8-u", 21866},
-    {"cp437", 437},        {"ibm437", 437},         {"cp850", 850},
-    {"cp866", 866},        {"ibm866", 866},         {"macintosh", 10000},
+    {"gbk", 936},       {"gb2312", 936},    {"cp936", 936},
+    {"x-gbk", 936},     {"euc-cn", 936},    {"gb18030", kGb18030},
+    {"big5", 950},      {"cp950", 950},     {"x-big5", 950},
+    {"shift_jis", 932}, {"shift-jis", 932}, {"sjis", 932},
+    {"ms_kanji", 932},  {"cp932", 932},     {"windows-31j", 932},
+    {"x-sjis", 932},    {"euc-jp", 20932},  {"euc-kr", kEucKr},
+    {"cp949", 949},     {"uhc", 949},       {"ks_c_5601-1987", 949},
+    {"latin1", 28591},  {"l1", 28591},      {"iso_8859-1", 28591},
+    {"latin2", 28592},  {"koi8-r", 20866},  {"koi8-u", 21866},
+    {"cp437", 437},     {"ibm437", 437},    {"cp850", 850},
+    {"cp866", 866},     {"ibm866", 866},    {"macintosh", 10000},
     {"tis-620", 874},
 }};
 

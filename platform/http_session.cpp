@@ -58,8 +58,7 @@ bool start_body(Transfer& transfer) {
   transfer.head_seen = true;
   HttpResponse& response = *transfer.response;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
-  const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response)
-                                                            : BodyStart::replace;
+  const BodyStart start = transfer.check && *transfer.check ? (*transfer.check)(response) : BodyStart::replace;
   if (start == BodyStart::replace) {
     response.body.clear();
   }
@@ -83,14 +82,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     }
     if (!transfer.announced) {
       curl_off_t length = -1;
-      if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
-          CURLE_OK) {
+      if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
         length = -1;
       }
       transfer.announced = length;
     }
-    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced,
-                transfer.limits->max_body, *transfer.url);
+    append_body(transfer.response->body, std::string_view(data, bytes), *transfer.announced, transfer.limits->max_body,
+                *transfer.url);
     return bytes;
   } catch (...) {
     transfer.failure = std::current_exception();
@@ -145,8 +143,7 @@ struct HttpSession::Impl {
   // libcurl's own words on a failed transfer, for the line on stderr.
   char error_text[CURL_ERROR_SIZE] = {};
 
-  void configure(const std::string& url, curl_slist* list, const TransferLimits& limits,
-                 Transfer& transfer) {
+  void configure(const std::string& url, curl_slist* list, const TransferLimits& limits, Transfer& transfer) {
     CURL* e = easy.get();
     curl_easy_reset(e);
     error_text[0] = '\0';
@@ -174,16 +171,14 @@ struct HttpSession::Impl {
 #endif
     const ProxyOptions proxy_options = proxy_options_for(proxy, url, &process_environment_has);
     if (proxy_options.proxy) check(curl_easy_setopt(e, CURLOPT_PROXY, proxy_options.proxy->c_str()), "proxy");
-    if (proxy_options.no_proxy) check(curl_easy_setopt(e, CURLOPT_NOPROXY, proxy_options.no_proxy->c_str()), "proxy bypass");
-    check(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                           static_cast<long>(options.connect_timeout.count())),
+    if (proxy_options.no_proxy)
+      check(curl_easy_setopt(e, CURLOPT_NOPROXY, proxy_options.no_proxy->c_str()), "proxy bypass");
+    check(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count())),
           "connect time-out");
     check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L), "low-speed limit");
-    check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                           static_cast<long>(options.low_speed_time.count())),
+    check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_time.count())),
           "low-speed time");
-    check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_time.count())),
-          "total time-out");
+    check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_time.count())), "total time-out");
     check(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer), "receive buffer");
     check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, list), "headers");
     check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body), "body callback");
@@ -230,8 +225,7 @@ struct HttpSession::Impl {
   }
 };
 
-HttpSession::HttpSession(HttpOptions options, std::stop_token stop)
-    : impl_(std::make_unique<Impl>()) {
+HttpSession::HttpSession(HttpOptions options, std::stop_token stop) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->stop = std::move(stop);
 #ifdef _WIN32
@@ -246,16 +240,15 @@ HttpSession::~HttpSession() = default;
 HttpSession::HttpSession(HttpSession&&) noexcept = default;
 HttpSession& HttpSession::operator=(HttpSession&&) noexcept = default;
 
-HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers,
-                              const TransferLimits& limits, const ProgressFn& progress) {
+HttpResponse HttpSession::get(const std::string& url, const Headers& request_headers, const TransferLimits& limits,
+                              const ProgressFn& progress) {
   HttpResponse response;
   fetch(url, request_headers, response, limits, progress, {});
   return response;
 }
 
-void HttpSession::fetch(const std::string& url, const Headers& request_headers,
-                        HttpResponse& response, const TransferLimits& limits,
-                        const ProgressFn& progress, const HeadCheck& head_check) {
+void HttpSession::fetch(const std::string& url, const Headers& request_headers, HttpResponse& response,
+                        const TransferLimits& limits, const ProgressFn& progress, const HeadCheck& head_check) {
   clear_head(response);
   Transfer transfer;
   transfer.easy = impl_->easy.get();

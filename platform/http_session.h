@@ -59,16 +59,16 @@ struct HttpResponse {
 
 // Why a request did not complete.
 enum class HttpFailure {
-  connect,             // refused, or no connection within the connect time-out
-  timed_out,           // connect time-out, or the answer stalled
-  broken,              // reset or closed before the answer was complete, body cut short
-  name_lookup,         // the host name did not resolve
-  tls,                 // certificate or TLS verification
-  refused_url,         // a scheme or redirect target we do not follow
+  connect,      // refused, or no connection within the connect time-out
+  timed_out,    // connect time-out, or the answer stalled
+  broken,       // reset or closed before the answer was complete, body cut short
+  name_lookup,  // the host name did not resolve
+  tls,          // certificate or TLS verification
+  refused_url,  // a scheme or redirect target we do not follow
   too_many_redirects,
-  answer_refused,      // the caller refused the answer on seeing its head
-  too_large,           // the body went past the call's size limit
-  stopped,             // the worker was asked to stop
+  answer_refused,  // the caller refused the answer on seeing its head
+  too_large,       // the body went past the call's size limit
+  stopped,         // the worker was asked to stop
   other,
 };
 
@@ -103,16 +103,16 @@ class HttpSession {
   HttpSession(HttpSession&&) noexcept;
   HttpSession& operator=(HttpSession&&) noexcept;
 
-  HttpResponse get(const std::string& url, const Headers& request_headers,
-                   const TransferLimits& limits, const ProgressFn& progress = {});
+  HttpResponse get(const std::string& url, const Headers& request_headers, const TransferLimits& limits,
+                   const ProgressFn& progress = {});
 
   // One GET into `into`: its head fields are the new answer's, its body is
   // replaced, kept and appended to, or the transfer refused as `check`
   // decides (replaced when there is no check). When the request fails, `into`
   // keeps whatever arrived, and the HttpError tells why.
   // Past `limits` the request fails.
-  void fetch(const std::string& url, const Headers& request_headers, HttpResponse& into,
-             const TransferLimits& limits, const ProgressFn& progress, const HeadCheck& check);
+  void fetch(const std::string& url, const Headers& request_headers, HttpResponse& into, const TransferLimits& limits,
+             const ProgressFn& progress, const HeadCheck& check);
 
   const HttpOptions& options() const;
   std::stop_token stop_token() const;

@@ -39,8 +39,7 @@ const nlohmann::json& array_member(const nlohmann::json& object, const char* key
 std::int64_t page_count(const nlohmann::json& value, const char* key) {
   using limits = std::numeric_limits<std::int64_t>;
   if (value.is_number_unsigned()) {
-    return static_cast<std::int64_t>(
-        std::min(value.get<std::uint64_t>(), static_cast<std::uint64_t>(limits::max())));
+    return static_cast<std::int64_t>(std::min(value.get<std::uint64_t>(), static_cast<std::uint64_t>(limits::max())));
   }
   if (value.is_number_integer()) {
     return value.get<std::int64_t>();

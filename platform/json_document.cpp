@@ -12,13 +12,10 @@ constexpr std::uint64_t kBigIntegerSubtype = 0x49;  // 'I'
 
 // The parser hands over integers that do not fit 64 bits as floats, with the
 // text they came from: no fraction and no exponent means an integer.
-bool written_as_integer(const std::string& text) {
-  return text.find_first_of(".eE") == std::string::npos;
-}
+bool written_as_integer(const std::string& text) { return text.find_first_of(".eE") == std::string::npos; }
 
 json big_integer(const std::string& digits) {
-  return json::binary(json::binary_t::container_type(digits.begin(), digits.end()),
-                      kBigIntegerSubtype);
+  return json::binary(json::binary_t::container_type(digits.begin(), digits.end()), kBigIntegerSubtype);
 }
 
 // Builds the document from the parser's events, refusing to open a container
@@ -103,8 +100,7 @@ nlohmann::json parse_json_document(std::string_view text, std::size_t max_depth)
 }
 
 bool is_big_integer(const nlohmann::json& value) {
-  return value.is_binary() && value.get_binary().has_subtype() &&
-         value.get_binary().subtype() == kBigIntegerSubtype;
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kBigIntegerSubtype;
 }
 
 std::string big_integer_digits(const nlohmann::json& value) {

@@ -29,8 +29,7 @@ PlatformClient::PlatformClient(HttpSession& session, Endpoints endpoints, RetryP
 
 void PlatformClient::on_retry(RetryObserver observer) { calls_.on_retry(std::move(observer)); }
 
-nlohmann::json PlatformClient::album_search(std::string_view encoded_keyword,
-                                            std::optional<std::int64_t> page) {
+nlohmann::json PlatformClient::album_search(std::string_view encoded_keyword, std::optional<std::int64_t> page) {
   const std::string url = album_search_url(endpoints_.web_base, encoded_keyword, page);
   return parse_answer(calls_.get(url, headers()), url);
 }

@@ -17,8 +17,7 @@ std::string album_search_url(std::string_view web_base, std::string_view encoded
   return url;
 }
 
-std::string album_track_page_url(std::string_view mobile_api_base, std::string_view album_id,
-                                 std::int64_t page) {
+std::string album_track_page_url(std::string_view mobile_api_base, std::string_view album_id, std::int64_t page) {
   std::string url(mobile_api_base);
   url += "/mobile/v1/album/track/ts-1534855383505?albumId=";
   url += percent_encode(album_id);

@@ -14,7 +14,6 @@ std::string album_search_url(std::string_view web_base, std::string_view encoded
 
 // One page of an album's tracks. The album ID is percent-encoded here, so no
 // ID can add, cut or change a query parameter.
-std::string album_track_page_url(std::string_view mobile_api_base, std::string_view album_id,
-                                 std::int64_t page);
+std::string album_track_page_url(std::string_view mobile_api_base, std::string_view album_id, std::int64_t page);
 
 }  // namespace quorvane

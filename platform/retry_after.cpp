@@ -31,8 +31,7 @@ std::optional<std::chrono::milliseconds> retry_after_wait(std::string_view value
     return std::nullopt;
   }
   const auto wait = std::chrono::system_clock::from_time_t(when) - now;
-  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(wait),
-                  std::chrono::milliseconds::zero());
+  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(wait), std::chrono::milliseconds::zero());
 }
 
 }  // namespace quorvane

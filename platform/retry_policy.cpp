@@ -17,8 +17,8 @@ std::chrono::milliseconds scheduled_wait(const RetryPolicy& policy, int attempt,
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::max(wait, 0.0)));
 }
 
-std::chrono::milliseconds answer_wait(const RetryPolicy& policy, int attempt, long status,
-                                      std::string_view retry_after, const WaitDraw& draw) {
+std::chrono::milliseconds answer_wait(const RetryPolicy& policy, int attempt, long status, std::string_view retry_after,
+                                      const WaitDraw& draw) {
   if (status == 429 || status == 503) {
     if (const auto asked = retry_after_wait(retry_after, draw.now)) {
       return std::min(*asked, policy.retry_after_cap);

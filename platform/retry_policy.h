@@ -32,7 +32,7 @@ std::chrono::milliseconds scheduled_wait(const RetryPolicy& policy, int attempt,
 
 // The wait before attempt `attempt` after an answer of `status`: what its
 // Retry-After asks for on 429 and 503, up to the cap, else the schedule's.
-std::chrono::milliseconds answer_wait(const RetryPolicy& policy, int attempt, long status,
-                                      std::string_view retry_after, const WaitDraw& draw);
+std::chrono::milliseconds answer_wait(const RetryPolicy& policy, int attempt, long status, std::string_view retry_after,
+                                      const WaitDraw& draw);
 
 }  // namespace quorvane

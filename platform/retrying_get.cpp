@@ -24,10 +24,7 @@ HttpResponse finished(HttpResponse response, const Attempt& attempt, std::option
 }  // namespace
 
 RetryingGet::RetryingGet(HttpSession& session, RetryPolicy policy)
-    : session_(session),
-      policy_(std::move(policy)),
-      stop_(session.stop_token()),
-      random_(std::random_device{}()) {}
+    : session_(session), policy_(std::move(policy)), stop_(session.stop_token()), random_(std::random_device{}()) {}
 
 void RetryingGet::on_retry(RetryObserver observer) { observer_ = std::move(observer); }
 
@@ -35,14 +32,12 @@ HttpResponse RetryingGet::get(const std::string& url, const Headers& headers) {
   return run(url, headers, session_.options().json_page, {}, false);
 }
 
-HttpResponse RetryingGet::get_resumable(const std::string& url, const Headers& headers,
-                                        const ProgressFn& progress) {
+HttpResponse RetryingGet::get_resumable(const std::string& url, const Headers& headers, const ProgressFn& progress) {
   return run(url, headers, session_.options().audio, progress, true);
 }
 
-HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
-                              const TransferLimits& limits, const ProgressFn& progress,
-                              bool resumable) {
+HttpResponse RetryingGet::run(const std::string& url, const Headers& headers, const TransferLimits& limits,
+                              const ProgressFn& progress, bool resumable) {
   HttpResponse response;
   Attempt attempt{1, resumable, std::nullopt};
   for (;;) {
@@ -67,9 +62,8 @@ HttpResponse RetryingGet::run(const std::string& url, const Headers& headers,
 // One attempt into `response`: the whole body, or its rest appended when
 // the attempt asks for it and the answer continues it.
 std::optional<RetryingGet::Failure> RetryingGet::try_once(const std::string& url, const Headers& headers,
-                                                          const TransferLimits& limits,
-                                                          const ProgressFn& progress, const Attempt& attempt,
-                                                          HttpResponse& response) {
+                                                          const TransferLimits& limits, const ProgressFn& progress,
+                                                          const Attempt& attempt, HttpResponse& response) {
   const std::optional<ResumeState>& from = attempt.from;
   if (!from) {
     response.body.clear();

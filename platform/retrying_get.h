@@ -44,8 +44,7 @@ class RetryingGet {
   // off is asked for from where it broke, when the server can prove it is
   // still the same body; otherwise whole again. A completed body is returned
   // as one 200 answer.
-  HttpResponse get_resumable(const std::string& url, const Headers& headers,
-                             const ProgressFn& progress);
+  HttpResponse get_resumable(const std::string& url, const Headers& headers, const ProgressFn& progress);
 
  private:
   struct Failure {
@@ -55,9 +54,8 @@ class RetryingGet {
 
   HttpResponse run(const std::string& url, const Headers& headers, const TransferLimits& limits,
                    const ProgressFn& progress, bool resumable);
-  std::optional<Failure> try_once(const std::string& url, const Headers& headers,
-                                  const TransferLimits& limits, const ProgressFn& progress,
-                                  const Attempt& attempt, HttpResponse& response);
+  std::optional<Failure> try_once(const std::string& url, const Headers& headers, const TransferLimits& limits,
+                                  const ProgressFn& progress, const Attempt& attempt, HttpResponse& response);
   WaitDraw draw();
   void wait_before(RetryNotice notice, const std::string& url);
 

@@ -52,14 +52,22 @@ std::optional<UnicodeForm> unicode_form_of(std::string_view charset) {
     UnicodeForm form;
   };
   static constexpr std::array<Name, 16> kNames = {{
-      {"utf-16", UnicodeForm::utf16},     {"utf16", UnicodeForm::utf16},
-      {"ucs-2", UnicodeForm::utf16},      {"utf-16le", UnicodeForm::utf16le},
-      {"utf16le", UnicodeForm::utf16le},  {"ucs-2le", UnicodeForm::utf16le},
-      {"utf-16be", UnicodeForm::utf16be}, {"utf16be", UnicodeForm::utf16be},
-      {"ucs-2be", UnicodeForm::utf16be},  {"utf-32", UnicodeForm::utf32},
-      {"utf32", UnicodeForm::utf32},      {"ucs-4", UnicodeForm::utf32},
-      {"utf-32le", UnicodeForm::utf32le}, {"ucs-4le", UnicodeForm::utf32le},
-      {"utf-32be", UnicodeForm::utf32be}, {"ucs-4be", UnicodeForm::utf32be},
+      {"utf-16", UnicodeForm::utf16},
+      {"utf16", UnicodeForm::utf16},
+      {"ucs-2", UnicodeForm::utf16},
+      {"utf-16le", UnicodeForm::utf16le},
+      {"utf16le", UnicodeForm::utf16le},
+      {"ucs-2le", UnicodeForm::utf16le},
+      {"utf-16be", UnicodeForm::utf16be},
+      {"utf16be", UnicodeForm::utf16be},
+      {"ucs-2be", UnicodeForm::utf16be},
+      {"utf-32", UnicodeForm::utf32},
+      {"utf32", UnicodeForm::utf32},
+      {"ucs-4", UnicodeForm::utf32},
+      {"utf-32le", UnicodeForm::utf32le},
+      {"ucs-4le", UnicodeForm::utf32le},
+      {"utf-32be", UnicodeForm::utf32be},
+      {"ucs-4be", UnicodeForm::utf32be},
   }};
   for (const Name& name : kNames) {
     if (name.name == charset) return name.form;
@@ -82,8 +90,7 @@ void append_utf16(std::string& out, std::u16string_view units) {
 }
 
 std::string decode_unicode(std::string_view body, UnicodeForm form) {
-  const bool wide = form == UnicodeForm::utf32 || form == UnicodeForm::utf32le ||
-                    form == UnicodeForm::utf32be;
+  const bool wide = form == UnicodeForm::utf32 || form == UnicodeForm::utf32le || form == UnicodeForm::utf32be;
   const std::size_t unit_size = wide ? 4 : 2;
   const auto [big_endian, mark] = byte_order(body, form);
   body.remove_prefix(mark);

@@ -67,9 +67,7 @@ std::optional<std::int64_t> positive_number(std::string_view text) {
   return value;
 }
 
-std::int64_t page_count(std::size_t items) {
-  return static_cast<std::int64_t>((items + kPageSize - 1) / kPageSize);
-}
+std::int64_t page_count(std::size_t items) { return static_cast<std::int64_t>((items + kPageSize - 1) / kPageSize); }
 
 // Items [first, last) of page `page` (1-based) out of `items`; empty past the end.
 std::pair<std::size_t, std::size_t> page_bounds(std::int64_t page, std::size_t items) {
@@ -108,9 +106,7 @@ Reply search_answer(const Catalogue& catalogue, const Params& params) {
     docs.push_back({{"title", matches[i]->title}, {"id", matches[i]->id}});
   }
   return json_reply(
-      {{"data",
-        {{"result",
-          {{"response", {{"totalPage", page_count(matches.size())}, {"docs", docs}}}}}}}});
+      {{"data", {{"result", {{"response", {{"totalPage", page_count(matches.size())}, {"docs", docs}}}}}}}});
 }
 
 Reply broken_page() {
@@ -119,8 +115,7 @@ Reply broken_page() {
   return reply;
 }
 
-Reply track_page_answer(const Catalogue& catalogue, const Params& params,
-                        std::string_view mobile_api_base) {
+Reply track_page_answer(const Catalogue& catalogue, const Params& params, std::string_view mobile_api_base) {
   if (const auto wrong = wrong_fixed_param(params, {{"device", "android"},
                                                     {"isAsc", "true"},
                                                     {"isQueryInvitationBrand", "true"},
@@ -145,11 +140,9 @@ Reply track_page_answer(const Catalogue& catalogue, const Params& params,
   nlohmann::json list = nlohmann::json::array();
   const auto [first, last] = page_bounds(*page, album->tracks.size());
   for (std::size_t i = first; i < last; ++i) {
-    list.push_back({{"title", album->tracks[i].title},
-                    {"playUrl64", url_stem + std::to_string(i + 1) + ".mp3"}});
+    list.push_back({{"title", album->tracks[i].title}, {"playUrl64", url_stem + std::to_string(i + 1) + ".mp3"}});
   }
-  return json_reply(
-      {{"data", {{"maxPageId", page_count(album->tracks.size())}, {"list", list}}}});
+  return json_reply({{"data", {{"maxPageId", page_count(album->tracks.size())}, {"list", list}}}});
 }
 
 bool flaky_attempt(const Track& track, int attempt) {
@@ -170,8 +163,7 @@ Reply audio_answer(const Catalogue& catalogue, const Request& request) {
   std::string_view number = path.substr(slash + 1);
   number.remove_suffix(kSuffix.size());
   const auto track_number = positive_number(number);
-  if (album == nullptr || !track_number ||
-      static_cast<std::uint64_t>(*track_number) > album->tracks.size()) {
+  if (album == nullptr || !track_number || static_cast<std::uint64_t>(*track_number) > album->tracks.size()) {
     return text_reply(404, "no such audio");
   }
   const Track& track = album->tracks[static_cast<std::size_t>(*track_number - 1)];
@@ -189,8 +181,7 @@ Reply audio_answer(const Catalogue& catalogue, const Request& request) {
   } else {
     reply.body = silent_mp3(track.title);
   }
-  reply.headers.emplace_back("ETag", "\"" + std::to_string(album->id) + "-" +
-                                         std::to_string(*track_number) + "\"");
+  reply.headers.emplace_back("ETag", "\"" + std::to_string(album->id) + "-" + std::to_string(*track_number) + "\"");
   if (track.drop_after > 0 && request.headers.count("range") == 0) {
     reply.cut_after = track.drop_after;
   }
@@ -199,8 +190,7 @@ Reply audio_answer(const Catalogue& catalogue, const Request& request) {
 
 }  // namespace
 
-Reply catalogue_answer(const Catalogue& catalogue, const Request& request,
-                       std::string_view mobile_api_base) {
+Reply catalogue_answer(const Catalogue& catalogue, const Request& request, std::string_view mobile_api_base) {
   const std::string_view path = request.path;
   if (request.server == "web" && path == kSearchPath) {
     return search_answer(catalogue, request.params);

@@ -11,7 +11,6 @@ namespace quorvane::sim {
 // pages and audio on "mobile", whose audio URLs start with `mobile_api_base`.
 // Query parameters are checked as strictly as the real service's fixed ones,
 // so a client that builds a URL wrongly gets a 400 rather than an answer.
-Reply catalogue_answer(const Catalogue& catalogue, const Request& request,
-                       std::string_view mobile_api_base);
+Reply catalogue_answer(const Catalogue& catalogue, const Request& request, std::string_view mobile_api_base);
 
 }  // namespace quorvane::sim

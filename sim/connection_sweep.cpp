@@ -49,8 +49,7 @@ void shut_down_matching(int port, int remote_port) {
     socklen_t local_size = sizeof local;
     sockaddr_storage peer{};
     socklen_t peer_size = sizeof peer;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
-        is_loopback_port(local, port) &&
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 && is_loopback_port(local, port) &&
         ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0 &&
         (remote_port == 0 || is_loopback_port(peer, remote_port))) {
       ::shutdown(fd, SHUT_RDWR);

@@ -104,20 +104,17 @@ std::vector<std::string> demo_hints() {
   std::vector<std::string> hints;
   for (const char* keyword : {"故事", "有声", "三国"}) {
     const std::size_t matches = catalogue.matching(keyword).size();
-    hints.push_back("搜索 “" + std::string(keyword) + "”: " + std::to_string(matches) +
-                    " 张专辑 / search \"" + keyword + "\": " + std::to_string(matches) + " albums");
+    hints.push_back("搜索 “" + std::string(keyword) + "”: " + std::to_string(matches) + " 张专辑 / search \"" +
+                    keyword + "\": " + std::to_string(matches) + " albums");
   }
-  const auto link = [](std::int64_t id) {
-    return "https://www.quorvane.com/album/" + std::to_string(id);
-  };
+  const auto link = [](std::int64_t id) { return "https://www.quorvane.com/album/" + std::to_string(id); };
   hints.push_back("单页专辑 / one track page: " + link(kOnePageAlbum));
   hints.push_back("三页专辑 / three track pages: " + link(kThreePageAlbum));
   hints.push_back("1200 集 / 1,200 tracks: " + link(kHugeAlbum));
   hints.push_back("第 3 页起出错 / fails from page 3: " + link(kBrokenWalkAlbum));
   hints.push_back("第 7 集音频 404 / track 7 audio is 404: " + link(kMissingAudioAlbum));
   hints.push_back("标题含 / 和 : / titles with / and : : " + link(kOddTitlesAlbum));
-  hints.push_back("第 2、5 集先失败两次再成功 / tracks 2 and 5 fail twice, then succeed: " +
-                  link(kFlakyAudioAlbum));
+  hints.push_back("第 2、5 集先失败两次再成功 / tracks 2 and 5 fail twice, then succeed: " + link(kFlakyAudioAlbum));
   hints.push_back("第 2 集 (48 MB) 在 20 MB 处断开并续传 / track 2 breaks at 20 MB and resumes: " +
                   link(kBrokenTransferAlbum));
   hints.push_back("8 集 6 MB，1.5 MB/s 的慢速线路 / 8 tracks of 6 MB at 1.5 MB/s: " + link(kSlowLineAlbum));

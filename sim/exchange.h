@@ -51,8 +51,8 @@ struct Reply {
 struct Request {
   std::string server;  // "web" or "mobile"
   std::string method;
-  std::string target;  // path and query exactly as received, not decoded
-  std::string path;    // decoded
+  std::string target;                               // path and query exactly as received, not decoded
+  std::string path;                                 // decoded
   std::multimap<std::string, std::string> params;   // decoded query parameters
   std::multimap<std::string, std::string> headers;  // names lower-cased
   std::string remote_addr;

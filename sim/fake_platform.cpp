@@ -1,9 +1,9 @@
 #include "sim/fake_platform.h"
 
 #include <algorithm>
-#include <map>
 #include <cctype>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -46,8 +46,7 @@ Request record_of(std::string server, const httplib::Request& request) {
   record.params.insert(request.params.begin(), request.params.end());
   for (const auto& [name, value] : request.headers) {
     // httplib adds these itself; they are no header the client sent.
-    if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
-        name != "LOCAL_PORT") {
+    if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
       record.headers.emplace(lower(name), value);
     }
   }
@@ -64,15 +63,13 @@ void configure(httplib::Server& server) {
   // answer waits for the client's delayed acknowledgement (about 40 ms).
   server.set_tcp_nodelay(true);
   // httplib owns the queue it gets here and deletes it when listening ends.
-  server.new_task_queue = [] {
-    return std::make_unique<httplib::ThreadPool>(kServerThreads).release();
-  };
+  server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(kServerThreads).release(); };
 }
 
 int bind_loopback(httplib::Server& server, const char* name, int wanted_port) {
-  const int port = wanted_port == 0 ? server.bind_to_any_port(kLoopback)
+  const int port = wanted_port == 0                              ? server.bind_to_any_port(kLoopback)
                    : server.bind_to_port(kLoopback, wanted_port) ? wanted_port
-                                                                   : -1;
+                                                                 : -1;
   if (port <= 0) {
     throw std::runtime_error(std::string("fake platform: cannot bind the ") + name + " server");
   }
@@ -88,8 +85,7 @@ struct FakePlatform::Impl {
       TlsIdentity identity = make_loopback_tls_identity();
       ca = std::make_unique<TempFile>("quorvane-sim-ca-", ".pem", identity.ca_pem);
       // The server's SSL context takes its own references to both.
-      auto tls_server = std::make_unique<httplib::SSLServer>(identity.server_cert.get(),
-                                                             identity.server_key.get());
+      auto tls_server = std::make_unique<httplib::SSLServer>(identity.server_cert.get(), identity.server_key.get());
       if (!tls_server->is_valid()) {
         throw std::runtime_error("fake platform: the TLS server did not accept its certificate");
       }
@@ -160,16 +156,12 @@ struct FakePlatform::Impl {
     if (on_answer_sent) {
       const int status = reply_status(*reply);
       const std::size_t bytes = reply->generated_size > 0 ? reply->generated_size : reply->body.size();
-      sent = [this, request = std::move(request), status, bytes] {
-        on_answer_sent(request, status, bytes);
-      };
+      sent = [this, request = std::move(request), status, bytes] { on_answer_sent(request, status, bytes); };
     }
     write_reply(*reply, response, stop, std::move(sent));
   }
 
-  std::string mobile_base() const {
-    return "http://" + std::string(kLoopback) + ":" + std::to_string(mobile_port);
-  }
+  std::string mobile_base() const { return "http://" + std::string(kLoopback) + ":" + std::to_string(mobile_port); }
 
   const Catalogue catalogue;
   const AnswerObserver on_answer_sent;

@@ -12,8 +12,7 @@ class Deflater {
  public:
   Deflater() {
     constexpr int kGzipWindow = 15 + 16;  // 32 KiB window, gzip wrapper
-    if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("gzip: deflateInit2 failed");
     }
   }

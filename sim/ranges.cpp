@@ -8,8 +8,7 @@
 namespace quorvane::sim {
 namespace {
 
-std::optional<std::string> header(const std::multimap<std::string, std::string>& headers,
-                                  const char* name) {
+std::optional<std::string> header(const std::multimap<std::string, std::string>& headers, const char* name) {
   const auto found = headers.find(name);
   return found == headers.end() ? std::nullopt : std::optional(found->second);
 }
@@ -45,8 +44,7 @@ bool validator_matches(const Reply& whole, const std::string& if_range) {
 }
 
 std::string content_range(std::size_t first, std::size_t size, std::size_t complete) {
-  return "bytes " + std::to_string(first) + "-" + std::to_string(size - 1) + "/" +
-         std::to_string(complete);
+  return "bytes " + std::to_string(first) + "-" + std::to_string(size - 1) + "/" + std::to_string(complete);
 }
 
 }  // namespace
@@ -58,8 +56,7 @@ Reply serve_range(Reply whole, const Request& request, RangeSupport support) {
     return whole;
   }
   whole.headers.emplace_back("Accept-Ranges", "bytes");
-  if (const auto if_range = header(request.headers, "if-range");
-      if_range && !validator_matches(whole, *if_range)) {
+  if (const auto if_range = header(request.headers, "if-range"); if_range && !validator_matches(whole, *if_range)) {
     return whole;
   }
   const std::size_t size = whole.generated_size > 0 ? whole.generated_size : whole.body.size();

@@ -21,8 +21,8 @@ std::size_t sendable(std::size_t offset, std::size_t length, std::size_t limit) 
 }
 
 // Runs `sent` after the write that completes the body.
-bool write_part(httplib::DataSink& sink, const char* data, std::size_t offset, std::size_t n,
-                std::size_t total, const std::function<void()>& sent) {
+bool write_part(httplib::DataSink& sink, const char* data, std::size_t offset, std::size_t n, std::size_t total,
+                const std::function<void()>& sent) {
   if (!sink.write(data, n)) {
     return false;
   }
@@ -32,8 +32,8 @@ bool write_part(httplib::DataSink& sink, const char* data, std::size_t offset, s
   return true;
 }
 
-void send_body(std::string body, const Reply& reply, httplib::Response& response,
-               const StopSignal& stop, std::function<void()> sent) {
+void send_body(std::string body, const Reply& reply, httplib::Response& response, const StopSignal& stop,
+               std::function<void()> sent) {
   body.erase(0, std::min(reply.offset, body.size()));
   const std::size_t total = body.size();
   if (total == 0) {
@@ -46,18 +46,17 @@ void send_body(std::string body, const Reply& reply, httplib::Response& response
   const std::size_t limit = std::min(reply.cut_after.value_or(total), total);
   auto shared = std::make_shared<const std::string>(std::move(body));
   const std::chrono::milliseconds drip = reply.drip;
-  response.set_content_provider(
-      total, reply.content_type,
-      [shared, limit, total, drip, &stop, sent = std::move(sent)](
-          std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        std::size_t n = sendable(offset, length, limit);
-        if (drip.count() > 0 && n > 0) {
-          n = 1;
-          if (offset > 0 && stop.wait_for(drip)) return false;
-        }
-        return n > 0 && !stop.triggered() &&
-               write_part(sink, shared->data() + offset, offset, n, total, sent);
-      });
+  response.set_content_provider(total, reply.content_type,
+                                [shared, limit, total, drip, &stop, sent = std::move(sent)](
+                                    std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  std::size_t n = sendable(offset, length, limit);
+                                  if (drip.count() > 0 && n > 0) {
+                                    n = 1;
+                                    if (offset > 0 && stop.wait_for(drip)) return false;
+                                  }
+                                  return n > 0 && !stop.triggered() &&
+                                         write_part(sink, shared->data() + offset, offset, n, total, sent);
+                                });
 }
 
 void send_generated(const Reply& reply, httplib::Response& response, const StopSignal& stop,
@@ -70,9 +69,9 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
   const std::chrono::milliseconds pause = reply.pause;
   response.set_content_provider(
       total, reply.content_type,
-      [first, limit, total, pace, pause_at, pause, paused = false, &stop, sent = std::move(sent),
-       chunk = std::string(), began = std::chrono::steady_clock::time_point()](
-          std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+      [first, limit, total, pace, pause_at, pause, paused = false, &stop, sent = std::move(sent), chunk = std::string(),
+       began = std::chrono::steady_clock::time_point()](std::size_t offset, std::size_t length,
+                                                        httplib::DataSink& sink) mutable {
         std::size_t n = sendable(offset, length, limit);
         if (pause.count() > 0 && !paused && offset < pause_at) {
           n = std::min(n, pause_at - offset);  // the pause falls exactly at its byte
@@ -88,8 +87,7 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
         if (pace > 0) {
           // Each chunk leaves when the line would have carried the bytes before it.
           if (offset == 0) began = std::chrono::steady_clock::now();
-          std::this_thread::sleep_until(
-              began + std::chrono::microseconds(offset * std::uint64_t{1000000} / pace));
+          std::this_thread::sleep_until(began + std::chrono::microseconds(offset * std::uint64_t{1000000} / pace));
         }
         const std::string_view frame = silent_mp3_frame();
         chunk.resize(n);
@@ -105,12 +103,9 @@ void send_generated(const Reply& reply, httplib::Response& response, const StopS
 
 }  // namespace
 
-int reply_status(const Reply& reply) {
-  return !reply.location.empty() && reply.status == 200 ? 302 : reply.status;
-}
+int reply_status(const Reply& reply) { return !reply.location.empty() && reply.status == 200 ? 302 : reply.status; }
 
-void write_reply(const Reply& reply, httplib::Response& response, const StopSignal& stop,
-                 std::function<void()> sent) {
+void write_reply(const Reply& reply, httplib::Response& response, const StopSignal& stop, std::function<void()> sent) {
   if (reply.stall.count() > 0 && stop.wait_for(reply.stall)) {
     response.status = 503;  // shutting down; the client is not waited for
     return;

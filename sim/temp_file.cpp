@@ -31,8 +31,7 @@ std::runtime_error io_error(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-TempFile::TempFile(std::string_view name_prefix, std::string_view suffix,
-                   std::string_view content) {
+TempFile::TempFile(std::string_view name_prefix, std::string_view suffix, std::string_view content) {
   std::string pattern = (std::filesystem::temp_directory_path() / name_prefix).string();
   pattern += "XXXXXX";
   pattern += suffix;

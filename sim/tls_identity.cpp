@@ -46,10 +46,8 @@ struct CertRequest {
 
 void set_random_serial(X509* cert) {
   std::unique_ptr<BIGNUM, BignumFree> serial(BN_new());
-  require(serial && BN_rand(serial.get(), 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1,
-          "serial number");
-  require(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr,
-          "serial number");
+  require(serial && BN_rand(serial.get(), 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1, "serial number");
+  require(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr, "serial number");
 }
 
 X509Ptr make_cert(const CertRequest& request) {
@@ -64,9 +62,8 @@ X509Ptr make_cert(const CertRequest& request) {
   require(X509_set_pubkey(x, request.subject_key) == 1, "public key");
 
   X509_NAME* name = X509_get_subject_name(x);
-  require(X509_NAME_add_entry_by_txt(
-              name, "CN", MBSTRING_UTF8,
-              reinterpret_cast<const unsigned char*>(request.common_name), -1, -1, 0) == 1,
+  require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                     reinterpret_cast<const unsigned char*>(request.common_name), -1, -1, 0) == 1,
           "subject name");
   X509* issuer = request.issuer != nullptr ? request.issuer : x;
   require(X509_set_issuer_name(x, X509_get_subject_name(issuer)) == 1, "issuer name");
@@ -75,8 +72,7 @@ X509Ptr make_cert(const CertRequest& request) {
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, issuer, x, nullptr, nullptr, 0);
   for (const auto& [nid, value] : request.extensions) {
-    std::unique_ptr<X509_EXTENSION, ExtensionFree> ext(
-        X509V3_EXT_nconf_nid(nullptr, &context, nid, value));
+    std::unique_ptr<X509_EXTENSION, ExtensionFree> ext(X509V3_EXT_nconf_nid(nullptr, &context, nid, value));
     require(ext != nullptr, value);
     require(X509_add_ext(x, ext.get(), -1) == 1, value);
   }
@@ -103,8 +99,7 @@ TlsIdentity make_loopback_tls_identity() {
       {NID_subject_key_identifier, "hash"},
       {NID_authority_key_identifier, "keyid:always"},
   };
-  const X509Ptr ca_cert =
-      make_cert({"Quorvane Sim Test CA", ca_key.get(), nullptr, ca_key.get(), ca_extensions});
+  const X509Ptr ca_cert = make_cert({"Quorvane Sim Test CA", ca_key.get(), nullptr, ca_key.get(), ca_extensions});
 
   TlsIdentity identity;
   identity.server_key = make_p256_key();
@@ -116,8 +111,8 @@ TlsIdentity make_loopback_tls_identity() {
       {NID_subject_key_identifier, "hash"},
       {NID_authority_key_identifier, "keyid:always"},
   };
-  identity.server_cert = make_cert(
-      {"127.0.0.1", identity.server_key.get(), ca_cert.get(), ca_key.get(), server_extensions});
+  identity.server_cert =
+      make_cert({"127.0.0.1", identity.server_key.get(), ca_cert.get(), ca_key.get(), server_extensions});
   identity.ca_pem = to_pem(ca_cert.get());
   return identity;
 }

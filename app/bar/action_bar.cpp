@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "actions/progress_texts.h"
-#include "app/common/utf8_qstring.h"
 #include "app/bar/progress_look.h"
+#include "app/common/utf8_qstring.h"
 
 namespace quorvane {
 namespace {
@@ -111,8 +111,8 @@ void ActionBar::stop_shown() {
     return;
   }
   const BarSnapshot& now = running_.at(action).snapshot;
-  end(action, {ProgressState::stopped, stopped_text(now.step.empty() ? now.status.text : now.step), {},
-               fraction_of(now)});
+  end(action,
+      {ProgressState::stopped, stopped_text(now.step.empty() ? now.status.text : now.step), {}, fraction_of(now)});
   emit stopRequested(action);
 }
 
@@ -187,8 +187,7 @@ void ActionBar::apply() {
   }
   stop_->setVisible(busy);
   // The text is centred: beside the button it has the bar less twice the button.
-  const int room = bar_->contentsRect().width() - kTextMargin -
-                   (busy ? 2 * (kButtonWidth + kButtonInset) : 0);
+  const int room = bar_->contentsRect().width() - kTextMargin - (busy ? 2 * (kButtonWidth + kButtonInset) : 0);
   bar_->setValue(static_cast<int>(fraction * kSteps + 0.5));
   const QString text = show_progress_look(*bar_, status, to_qstring(notes), busy && failures > 0, room);
   const QString tooltip = to_qstring(bar_tooltip(to_utf8(text), ended_));

@@ -28,9 +28,8 @@ EndedAction summary_of(const std::vector<EndedAction>& ended) {
 }
 
 std::string bar_tooltip(const std::string& text, const std::vector<EndedAction>& ended) {
-  const auto last_failure = std::find_if(ended.rbegin(), ended.rend(), [](const EndedAction& end) {
-    return end.state == ProgressState::failed;
-  });
+  const auto last_failure = std::find_if(ended.rbegin(), ended.rend(),
+                                         [](const EndedAction& end) { return end.state == ProgressState::failed; });
   if (last_failure == ended.rend()) {
     return text;
   }

@@ -34,22 +34,26 @@ const QString kStoppedLook = QStringLiteral(
     " color: #3a3a3a; text-align: center; }"
     "QProgressBar::chunk { background: #c9c9c9; }");
 // Still running, but an action beside it failed: a red edge and red words.
-const QString kFailureBesideEdge = QStringLiteral(
-    "QProgressBar { border: 2px solid #b3261e; color: #8f1d17; font-weight: bold; }");
+const QString kFailureBesideEdge =
+    QStringLiteral("QProgressBar { border: 2px solid #b3261e; color: #8f1d17; font-weight: bold; }");
 
 }  // namespace
 
 QString progress_look_sheet(ProgressState state, bool failure_beside) {
   switch (state) {
-    case ProgressState::failed: return kFailedLook;
-    case ProgressState::stopped: return kStoppedLook;
-    case ProgressState::waiting: return failure_beside ? kWaitingLook + kFailureBesideEdge : kWaitingLook;
-    default: return failure_beside ? kRunningLook + kFailureBesideEdge : kRunningLook;
+    case ProgressState::failed:
+      return kFailedLook;
+    case ProgressState::stopped:
+      return kStoppedLook;
+    case ProgressState::waiting:
+      return failure_beside ? kWaitingLook + kFailureBesideEdge : kWaitingLook;
+    default:
+      return failure_beside ? kRunningLook + kFailureBesideEdge : kRunningLook;
   }
 }
 
-QString show_progress_look(QProgressBar& bar, const ProgressStatus& status, const QString& notes,
-                           bool failure_beside, int text_room) {
+QString show_progress_look(QProgressBar& bar, const ProgressStatus& status, const QString& notes, bool failure_beside,
+                           int text_room) {
   const QString look = progress_look_sheet(status.state, failure_beside);
   if (bar.styleSheet() != look) {
     bar.setStyleSheet(look);  // first: the failure look's bold text is wider

@@ -13,8 +13,8 @@ namespace quorvane {
 // sets a wait, a failure or a stop apart at a glance; with `failure_beside`,
 // a running look that says something else failed. An empty status is the
 // plain percentage. Screen readers get the whole text; so does the caller.
-QString show_progress_look(QProgressBar& bar, const ProgressStatus& status, const QString& notes,
-                           bool failure_beside, int text_room);
+QString show_progress_look(QProgressBar& bar, const ProgressStatus& status, const QString& notes, bool failure_beside,
+                           int text_room);
 
 // The style sheet the bar wears in `state`.
 QString progress_look_sheet(ProgressState state, bool failure_beside = false);

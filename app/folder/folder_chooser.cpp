@@ -124,14 +124,14 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& start) : QDialog(pa
   layout->addWidget(path_);
   layout->addWidget(buttons);
 
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid() && !removing_rows_) path_->setText(path_of(current));
-          });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid() && !removing_rows_) path_->setText(path_of(current));
+  });
   connect(shown_, &QAbstractItemModel::rowsInserted, this, [this] {
     keep_start_in_view();
     const QModelIndex chosen = shown_->mapFromSource(model_->index(QDir::fromNativeSeparators(path_->text())));
-    if (chosen.isValid() && chosen != tree_->currentIndex() && QFileInfo(model_->filePath(shown_->mapToSource(chosen))).isDir()) {
+    if (chosen.isValid() && chosen != tree_->currentIndex() &&
+        QFileInfo(model_->filePath(shown_->mapToSource(chosen))).isDir()) {
       tree_->setCurrentIndex(chosen);
     }
   });
@@ -193,15 +193,15 @@ void FolderChooser::keep_start_in_view() {
 
 bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonPress || type == QEvent::Wheel ||
-      (type == QEvent::KeyPress && watched != path_) ||
+  if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || (type == QEvent::KeyPress && watched != path_) ||
       (type == QEvent::KeyPress && moves_in_the_tree(static_cast<QKeyEvent*>(event)->key()))) {
     following_start_ = false;  // the user looks elsewhere now
   }
   // The arrows move through the tree while the field has the focus, too.
   if (watched == path_ && event->type() == QEvent::KeyPress &&
       moves_in_the_tree(static_cast<QKeyEvent*>(event)->key())) {
-    QKeyEvent copy(QEvent::KeyPress, static_cast<QKeyEvent*>(event)->key(), static_cast<QKeyEvent*>(event)->modifiers());
+    QKeyEvent copy(QEvent::KeyPress, static_cast<QKeyEvent*>(event)->key(),
+                   static_cast<QKeyEvent*>(event)->modifiers());
     QCoreApplication::sendEvent(tree_, &copy);
     return true;
   }

@@ -9,10 +9,10 @@ QSet<QString> pseudo_filesystem_folders() {
   return {};
 #else
   QSet<QString> folders = {QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev")};
-  static const QSet<QByteArray> kinds = {"proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",
-                                         "cgroup2",  "securityfs", "debugfs", "tracefs",  "pstore",
-                                         "bpf",      "configfs", "fusectl", "mqueue",     "hugetlbfs",
-                                         "binfmt_misc", "autofs", "efivarfs", "nsfs"};
+  static const QSet<QByteArray> kinds = {"proc",        "sysfs",      "devtmpfs", "devpts",  "cgroup",
+                                         "cgroup2",     "securityfs", "debugfs",  "tracefs", "pstore",
+                                         "bpf",         "configfs",   "fusectl",  "mqueue",  "hugetlbfs",
+                                         "binfmt_misc", "autofs",     "efivarfs", "nsfs"};
   QFile mounts(QStringLiteral("/proc/self/mounts"));
   if (!mounts.open(QIODevice::ReadOnly)) return folders;
   // "<device> <mount point> <kind> ...", with blanks in a mount point as \040.

@@ -39,8 +39,7 @@ void keep_frame_fixed(QWidget& window) {
   // size hint makes a dialog frame of the border (no WS_THICKFRAME). Windows
   // greys the system menu's Size and Maximize by those bits.
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint);
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const auto handle = reinterpret_cast<HWND>(window.winId());
   new MaximizeRefusal(window, handle);
   // Windows greys the two items each time the menu opens; greyed from the

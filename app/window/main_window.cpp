@@ -78,8 +78,17 @@ void MainWindow::chain_tab_order() {
   // first field reaches it at once; hidden, it is passed over.
   text1_->setTabChangesFocus(true);
   listbox2_->setFocusPolicy(Qt::NoFocus);
-  const std::vector<QWidget*> order = {entry1_,   button1_,   entry2_,   button3_, entry3_,  button4_,
-                                       button2_, treeview1_, listbox1_, text1_,   action_bar_->stop_button()};
+  const std::vector<QWidget*> order = {entry1_,
+                                       button1_,
+                                       entry2_,
+                                       button3_,
+                                       entry3_,
+                                       button4_,
+                                       button2_,
+                                       treeview1_,
+                                       listbox1_,
+                                       text1_,
+                                       action_bar_->stop_button()};
   for (std::size_t i = 1; i < order.size(); ++i) {
     setTabOrder(order[i - 1], order[i]);
   }
@@ -149,13 +158,9 @@ std::string MainWindow::entry2_text() const { return to_utf8(entry2_->text()); }
 std::string MainWindow::entry3_text() const { return to_utf8(entry3_->text()); }
 void MainWindow::set_entry3_text(const std::string& folder) { entry3_->setText(to_qstring(folder)); }
 
-void MainWindow::clear_list() {
-  treeview1_->clear();
-}
+void MainWindow::clear_list() { treeview1_->clear(); }
 
-void MainWindow::append_row(const ResultRow& row) {
-  treeview1_->append_row(to_qstring(row.title), to_qstring(row.id));
-}
+void MainWindow::append_row(const ResultRow& row) { treeview1_->append_row(to_qstring(row.title), to_qstring(row.id)); }
 
 std::vector<ResultRow> MainWindow::selected_rows() const {
   std::vector<ResultRow> rows;

@@ -38,7 +38,8 @@ ResultsTree::ResultsTree(QWidget* parent) : QTreeWidget(parent) {
   // double click on a divider resizes a column.
   header()->setSectionResizeMode(QHeaderView::Fixed);
   header()->viewport()->installEventFilter(this);
-  held_ = new HeldLayout(this, [this] { QTreeWidget::doItemsLayout(); }, kUnseenRowsFrame);
+  held_ = new HeldLayout(
+      this, [this] { QTreeWidget::doItemsLayout(); }, kUnseenRowsFrame);
 }
 
 bool ResultsTree::viewportEvent(QEvent* event) {

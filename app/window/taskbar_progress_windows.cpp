@@ -22,10 +22,14 @@ using Microsoft::WRL::ComPtr;
 
 TBPFLAG flag_of(TaskbarState state) {
   switch (state) {
-    case TaskbarState::normal: return TBPF_NORMAL;
-    case TaskbarState::paused: return TBPF_PAUSED;
-    case TaskbarState::error: return TBPF_ERROR;
-    case TaskbarState::none: break;
+    case TaskbarState::normal:
+      return TBPF_NORMAL;
+    case TaskbarState::paused:
+      return TBPF_PAUSED;
+    case TaskbarState::error:
+      return TBPF_ERROR;
+    case TaskbarState::none:
+      break;
   }
   return TBPF_NOPROGRESS;
 }

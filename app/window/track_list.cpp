@@ -23,7 +23,8 @@ TrackList::TrackList(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setUniformItemSizes(true);
-  held_ = new HeldLayout(this, [this] { QListWidget::doItemsLayout(); }, kUnseenEntriesFrame);
+  held_ = new HeldLayout(
+      this, [this] { QListWidget::doItemsLayout(); }, kUnseenEntriesFrame);
 }
 
 void TrackList::append(const QString& text) {

@@ -29,17 +29,16 @@ void WorkerRegistry::start(std::string action_name, std::function<void(std::stop
   auto finished = std::make_shared<std::atomic<bool>>(false);
   const std::lock_guard lock(mutex_);
   reap_finished();
-  workers_.push_back(Worker{
-      action, finished,
-      std::jthread([name = std::move(action_name), body = std::move(body),
-                    finished](std::stop_token stop) {
-        try {
-          body(stop);
-        } catch (...) {
-          report_worker_failure(name, failure_message(std::current_exception()).c_str());
-        }
-        finished->store(true);
-      })});
+  workers_.push_back(
+      Worker{action, finished,
+             std::jthread([name = std::move(action_name), body = std::move(body), finished](std::stop_token stop) {
+               try {
+                 body(stop);
+               } catch (...) {
+                 report_worker_failure(name, failure_message(std::current_exception()).c_str());
+               }
+               finished->store(true);
+             })});
 }
 
 void WorkerRegistry::request_stop(int action) {

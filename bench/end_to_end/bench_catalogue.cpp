@@ -40,8 +40,7 @@ std::optional<sim::Reply> bench_audio(const sim::Request& request) {
   const std::string_view track = std::string_view(request.path).substr(prefix.size());
   sim::Reply reply;
   reply.content_type = "audio/mpeg";
-  reply.generated_size = track == std::to_string(kDownloadTracks) + ".mp3" ? kLargeTrackBytes
-                                                                          : kSmallTrackBytes;
+  reply.generated_size = track == std::to_string(kDownloadTracks) + ".mp3" ? kLargeTrackBytes : kSmallTrackBytes;
   return reply;
 }
 

@@ -46,13 +46,13 @@ class ExchangeLog {
   ExchangeLog& operator=(const ExchangeLog&) = delete;
 
   void received(const quorvane::sim::Request& request) {
-    write("recv %lld %s %d %s\n", micros(request.received_at), request.server.c_str(),
-          request.remote_port, request.target.c_str());
+    write("recv %lld %s %d %s\n", micros(request.received_at), request.server.c_str(), request.remote_port,
+          request.target.c_str());
   }
 
   void sent(const quorvane::sim::Request& request, int status, std::size_t bytes) {
-    write("sent %lld %s %d %d %zu %s\n", micros(Clock::now()), request.server.c_str(),
-          request.remote_port, status, bytes, request.target.c_str());
+    write("sent %lld %s %d %d %zu %s\n", micros(Clock::now()), request.server.c_str(), request.remote_port, status,
+          bytes, request.target.c_str());
     bool reached = false;
     {
       const std::lock_guard lock(mutex_);
@@ -68,8 +68,7 @@ class ExchangeLog {
   bool wait_for_answers(long long count, long long& sent) {
     std::unique_lock lock(mutex_);
     awaited_ = count;
-    const bool reached = answered_.wait_for(lock, std::chrono::minutes(2),
-                                            [&] { return answers_sent_ >= count; });
+    const bool reached = answered_.wait_for(lock, std::chrono::minutes(2), [&] { return answers_sent_ >= count; });
     sent = answers_sent_;
     return reached;
   }
@@ -110,8 +109,9 @@ int main(int argc, char* argv[]) {
     options.web_port = std::stoi(argv[1]);
     options.mobile_port = std::stoi(argv[2]);
     options.catalogue = quorvane::bench::bench_catalogue();
-    options.on_answer_sent = [&log](const quorvane::sim::Request& request, int status,
-                                    std::size_t bytes) { log.sent(request, status, bytes); };
+    options.on_answer_sent = [&log](const quorvane::sim::Request& request, int status, std::size_t bytes) {
+      log.sent(request, status, bytes);
+    };
     quorvane::sim::FakePlatform platform(std::move(options));
     platform.set_handler([&log, hold, pace](const quorvane::sim::Request& request) {
       log.received(request);
@@ -123,8 +123,7 @@ int main(int argc, char* argv[]) {
       }
       return audio;
     });
-    std::filesystem::copy_file(platform.ca_file(), argv[3],
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(platform.ca_file(), argv[3], std::filesystem::copy_options::overwrite_existing);
     std::cout << "ready " << platform.web_base() << " " << platform.mobile_api_base() << std::endl;
     for (std::string line; std::getline(std::cin, line);) {
       if (line.rfind("notify ", 0) != 0) {

@@ -204,8 +204,7 @@ Stat stat_of(const std::vector<Figures>& runs, const std::string& key,
              double (*derive)(const Figures&, const std::string&) = nullptr) {
   std::vector<double> values;
   for (const Figures& run : runs) {
-    const double value = derive ? derive(run, key)
-                                : (run.values.count(key) ? run.values.at(key) : NAN);
+    const double value = derive ? derive(run, key) : (run.values.count(key) ? run.values.at(key) : NAN);
     if (!std::isnan(value)) {
       values.push_back(value);
     }
@@ -267,8 +266,9 @@ constexpr Phase kPhases[] = {{"search", "search, 200 pages of 20 albums"},
 
 // The time and CPU of each phase beside curl's, and where the program's CPU went.
 void print_phases(const std::vector<Figures>& runs) {
-  std::printf("| phase | program | curl | time ratio | program CPU | curl CPU | CPU ratio |\n"
-              "|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| phase | program | curl | time ratio | program CPU | curl CPU | CPU ratio |\n"
+      "|---|---|---|---|---|---|---|\n");
   for (const Phase& phase : kPhases) {
     const std::string key = phase.key;
     const Stat pages = stat_of(runs, key + " program pages");
@@ -282,11 +282,9 @@ void print_phases(const std::vector<Figures>& runs) {
       std::snprintf(text, sizeof text, ", %.2f ms a request", ours.median / pages.median * 1000);
       per_page = text;
     }
-    std::printf("| %s | %s s%s, %.0f connection(s) | %s s, %.0f connection(s) | %s | %s s | %s s | %s |\n",
-                phase.label, show(ours, "%.3f").c_str(), per_page.c_str(),
-                stat_of(runs, key + " program connections").high,
-                show(stat_of(runs, key + " curl"), "%.3f").c_str(),
-                stat_of(runs, key + " curl connections").high,
+    std::printf("| %s | %s s%s, %.0f connection(s) | %s s, %.0f connection(s) | %s | %s s | %s s | %s |\n", phase.label,
+                show(ours, "%.3f").c_str(), per_page.c_str(), stat_of(runs, key + " program connections").high,
+                show(stat_of(runs, key + " curl"), "%.3f").c_str(), stat_of(runs, key + " curl connections").high,
                 show(stat_of(runs, key, ratio), "%.2fx").c_str(),
                 show(stat_of(runs, "cpu_" + key + "_ms"), "%.2f", 1e-3).c_str(),
                 show(stat_of(runs, "curl_cpu_" + key + "_ms"), "%.2f", 1e-3).c_str(),
@@ -329,9 +327,10 @@ struct Goal {
 void print_goals(const std::vector<Goal>& goals) {
   std::printf("| goal | figure (median, lowest-highest) | limit | |\n|---|---|---|---|\n");
   for (const Goal& goal : goals) {
-    std::printf("| %s | %s%s | <= %g%s | %s |\n", goal.what.c_str(), show(goal.figure, goal.format, goal.scale).c_str(),
-                goal.unit, goal.limit, goal.unit,
-                std::isnan(goal.figure.median) ? "not measured" : verdict(goal.figure.median * goal.scale <= goal.limit));
+    std::printf(
+        "| %s | %s%s | <= %g%s | %s |\n", goal.what.c_str(), show(goal.figure, goal.format, goal.scale).c_str(),
+        goal.unit, goal.limit, goal.unit,
+        std::isnan(goal.figure.median) ? "not measured" : verdict(goal.figure.median * goal.scale <= goal.limit));
   }
 }
 
@@ -350,10 +349,9 @@ int main(int argc, char* argv[]) {
       by_profile[run.profile].push_back(run);
       all.push_back(std::move(run));
     }
-    const char* profile_names[][2] = {
-        {"loopback", "loopback: the platform answers at once"},
-        {"network", "network: each answer 20 ms after its request, audio at 100 Mbit/s"},
-        {"loaded", "loaded: loopback, two CPU-bound processes at nice 10 throughout"}};
+    const char* profile_names[][2] = {{"loopback", "loopback: the platform answers at once"},
+                                      {"network", "network: each answer 20 ms after its request, audio at 100 Mbit/s"},
+                                      {"loaded", "loaded: loopback, two CPU-bound processes at nice 10 throughout"}};
     std::printf("Each figure is the median of the runs, with the lowest and highest in brackets.\n");
     for (const auto& [name, label] : profile_names) {
       const auto found = by_profile.find(name);
@@ -377,31 +375,38 @@ int main(int argc, char* argv[]) {
     const double todays_cpu[][2] = {{0.45, 0.49}, {0.74, 0.85}, {1.47, 1.52}};
     std::vector<Goal> goals;
     for (const Phase& phase : kPhases) {
-      goals.push_back({std::string("1. network, ") + phase.key + ": time / curl's", stat_of(network, phase.key, ratio), "%.2f", 1.05, "x"});
+      goals.push_back({std::string("1. network, ") + phase.key + ": time / curl's", stat_of(network, phase.key, ratio),
+                       "%.2f", 1.05, "x"});
     }
     for (std::size_t i = 0; i < std::size(kPhases); ++i) {
       char what[128];
       std::snprintf(what, sizeof what, "2. network, %s: CPU, at most 10%% over %.2f-%.2f s", kPhases[i].key,
                     todays_cpu[i][0], todays_cpu[i][1]);
-      goals.push_back({what, stat_of(network, std::string("cpu_") + kPhases[i].key + "_ms"), "%.2f", todays_cpu[i][1] * 1.1, " s", 1e-3});
+      goals.push_back({what, stat_of(network, std::string("cpu_") + kPhases[i].key + "_ms"), "%.2f",
+                       todays_cpu[i][1] * 1.1, " s", 1e-3});
     }
-    goals.push_back({"3. loopback, album walk: longest stall beyond the idle median", stat_of(loopback, "stall beyond idle ms"), "%.1f", 16, " ms"});
-    goals.push_back({"3. loaded, album walk: longest stall beyond the idle median", stat_of(loaded, "stall beyond idle ms"), "%.1f", 16, " ms"});
+    goals.push_back({"3. loopback, album walk: longest stall beyond the idle median",
+                     stat_of(loopback, "stall beyond idle ms"), "%.1f", 16, " ms"});
+    goals.push_back({"3. loaded, album walk: longest stall beyond the idle median",
+                     stat_of(loaded, "stall beyond idle ms"), "%.1f", 16, " ms"});
     goals.push_back({"4. at rest: CPU in 3 s (all runs)", stat_of(all, "rest_cpu_ms"), "%.0f", 0, " ms"});
-    goals.push_back({"4. peak memory for the 200 MiB track / the body (all runs)", stat_of(all, "extra peak / body"), "%.2f", 1.25, "x"});
-    goals.push_back({"4. start-up to the first painted frame / a plain window's", stat_of(loopback, "", startup_ratio), "%.2f", 1.2, "x"});
+    goals.push_back({"4. peak memory for the 200 MiB track / the body (all runs)", stat_of(all, "extra peak / body"),
+                     "%.2f", 1.25, "x"});
+    goals.push_back({"4. start-up to the first painted frame / a plain window's", stat_of(loopback, "", startup_ratio),
+                     "%.2f", 1.2, "x"});
     goals.push_back({"4. exit after a close (all runs)", stat_of(all, "exit_ms"), "%.0f", 2000, " ms"});
     std::printf("\n## Goals\n\n");
     print_goals(goals);
 
-    std::printf("\nAlso: start-up %s s and %s MiB resident beside a plain window's %s s and %s MiB (+%s MiB);"
-                " curl's peak in the download %s MiB resident.\n",
-                show(stat_of(loopback, "startup_program_s"), "%.3f").c_str(),
-                show(stat_of(loopback, "startup_program_kib"), "%.1f", 1 / 1024.0).c_str(),
-                show(stat_of(loopback, "startup_plain_s"), "%.3f").c_str(),
-                show(stat_of(loopback, "startup_plain_kib"), "%.1f", 1 / 1024.0).c_str(),
-                show(stat_of(loopback, "", startup_extra_mib), "%.1f").c_str(),
-                show(stat_of(loopback, "curl_download_peak_kib"), "%.1f", 1 / 1024.0).c_str());
+    std::printf(
+        "\nAlso: start-up %s s and %s MiB resident beside a plain window's %s s and %s MiB (+%s MiB);"
+        " curl's peak in the download %s MiB resident.\n",
+        show(stat_of(loopback, "startup_program_s"), "%.3f").c_str(),
+        show(stat_of(loopback, "startup_program_kib"), "%.1f", 1 / 1024.0).c_str(),
+        show(stat_of(loopback, "startup_plain_s"), "%.3f").c_str(),
+        show(stat_of(loopback, "startup_plain_kib"), "%.1f", 1 / 1024.0).c_str(),
+        show(stat_of(loopback, "", startup_extra_mib), "%.1f").c_str(),
+        show(stat_of(loopback, "curl_download_peak_kib"), "%.1f", 1 / 1024.0).c_str());
     std::printf("Start-up CPU until the first painted frame %s s beside a plain window's %s s (%sx).\n",
                 show(stat_of(loopback, "startup_program_cpu_s"), "%.3f").c_str(),
                 show(stat_of(loopback, "startup_plain_cpu_s"), "%.3f").c_str(),
@@ -414,7 +419,8 @@ int main(int argc, char* argv[]) {
                 show(stat_of(loaded, "stall_walk_ms"), "%.1f").c_str(),
                 show(stat_of(loaded, "stall_idle_longest_ms"), "%.1f").c_str(),
                 show(stat_of(loaded, "stall_idle_median_ms"), "%.2f").c_str());
-    std::printf("\nDownload on loopback, track by track (arrival: first request byte to last answer byte; gap: to the next request):\n");
+    std::printf(
+        "\nDownload on loopback, track by track (arrival: first request byte to last answer byte; gap: to the next request):\n");
     for (const char* who : {"program", "curl"}) {
       const std::string w = who;
       const Stat large_gap = stat_of(loopback, "200 MiB gap " + w);

@@ -15,8 +15,8 @@
 //     Until SIGTERM, looks every 5 ms at the memory files the process
 //     holds open (a body held in one would not show in its resident size),
 //     then prints the largest total seen, in KiB.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,9 +63,7 @@ DisplayPtr open_display() {
   return display;
 }
 
-double millis(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
+double millis(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 // Waits for the next event, up to `limit`; false on time-out or a signal.
 bool next_event(Display* display, XEvent& event, std::chrono::milliseconds limit) {
@@ -151,8 +149,8 @@ std::optional<long> window_pid(Display* display, Window window) {
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                         &items, &after, &data) != Success ||
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) !=
+          Success ||
       data == nullptr) {
     return std::nullopt;
   }
@@ -173,9 +171,8 @@ bool looks_painted(Display* display, Window window) {
   }
   const int width = std::min(attributes.width, 917);
   const int height = std::min(attributes.height, 116);
-  std::unique_ptr<XImage, ImageDestroyer> image(
-      XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                AllPlanes, ZPixmap));
+  std::unique_ptr<XImage, ImageDestroyer> image(XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                                          static_cast<unsigned>(height), AllPlanes, ZPixmap));
   if (!image) {
     return false;
   }

@@ -125,15 +125,15 @@ Figures one_run(sim::FakePlatform& platform, std::atomic<std::size_t>& sent, con
   }
   const std::size_t peak_kib = status_kib("VmHWM");
   figures.sent_ratio = static_cast<double>(sent.load()) / body;
-  figures.extra_ratio =
-      static_cast<double>(peak_kib - std::min(peak_kib, idle_kib) + held_kib) * 1024.0 / body;
+  figures.extra_ratio = static_cast<double>(peak_kib - std::min(peak_kib, idle_kib) + held_kib) * 1024.0 / body;
   const bool intact = holds_the_track(folder.path() / "resume.mp3");
-  std::printf("ours: %.3f s (%.3f s of it waiting to retry), sent %.1f MiB = %.2fx the body, "
-              "peak extra %.1f MiB = %.2fx the body, file %s%s\n",
-              figures.seconds, figures.wait_seconds, static_cast<double>(sent.load()) / kMiB,
-              figures.sent_ratio, figures.extra_ratio * body / kMiB, figures.extra_ratio,
-              intact ? "byte for byte the track" : "DIFFERS from the track",
-              peak_reset ? "" : " [VmHWM reset refused: peak is the process's lifetime peak]");
+  std::printf(
+      "ours: %.3f s (%.3f s of it waiting to retry), sent %.1f MiB = %.2fx the body, "
+      "peak extra %.1f MiB = %.2fx the body, file %s%s\n",
+      figures.seconds, figures.wait_seconds, static_cast<double>(sent.load()) / kMiB, figures.sent_ratio,
+      figures.extra_ratio * body / kMiB, figures.extra_ratio,
+      intact ? "byte for byte the track" : "DIFFERS from the track",
+      peak_reset ? "" : " [VmHWM reset refused: peak is the process's lifetime peak]");
 
   folder.empty_out();
   sent = 0;
@@ -143,8 +143,8 @@ Figures one_run(sim::FakePlatform& platform, std::atomic<std::size_t>& sent, con
   const int resumed = run_child({"curl", "-s", "-f", "-C", "-", "-o", file, url});
   figures.curl_seconds = clock.seconds();
   figures.curl_sent_ratio = static_cast<double>(sent.load()) / body;
-  std::printf("curl: %.3f s (break exit %d, resume exit %d), sent %.2fx the body, file %s\n",
-              figures.curl_seconds, broken, resumed, figures.curl_sent_ratio,
+  std::printf("curl: %.3f s (break exit %d, resume exit %d), sent %.2fx the body, file %s\n", figures.curl_seconds,
+              broken, resumed, figures.curl_sent_ratio,
               holds_the_track(file) ? "byte for byte the track" : "DIFFERS from the track");
   folder.empty_out();
   return figures;
@@ -158,8 +158,8 @@ int run(int runs) {
   TempFolder folder("quorvane-bench-resume-");
   HttpOptions http;
   http.ca_bundle = platform.ca_file();
-  std::printf("resume: %zu MiB track breaking at %zu MiB, mobile server %s\n", kTrackSize / kMiB,
-              kBreakAt / kMiB, platform.mobile_api_base().c_str());
+  std::printf("resume: %zu MiB track breaking at %zu MiB, mobile server %s\n", kTrackSize / kMiB, kBreakAt / kMiB,
+              platform.mobile_api_base().c_str());
 
   std::vector<double> seconds, waits, sent_ratio, extra, curl_seconds;
   for (int i = 0; i < runs; ++i) {
@@ -189,6 +189,4 @@ int run(int runs) {
 }  // namespace
 }  // namespace quorvane::bench
 
-int main(int argc, char** argv) {
-  return quorvane::bench::run(quorvane::bench::run_count(argc, argv, 3));
-}
+int main(int argc, char** argv) { return quorvane::bench::run(quorvane::bench::run_count(argc, argv, 3)); }

@@ -22,15 +22,14 @@ double percentile(std::vector<double> values, double fraction) {
   }
   std::sort(values.begin(), values.end());
   const double rank = std::ceil(fraction * static_cast<double>(values.size()));
-  const std::size_t index =
-      std::clamp<std::size_t>(static_cast<std::size_t>(rank), 1, values.size()) - 1;
+  const std::size_t index = std::clamp<std::size_t>(static_cast<std::size_t>(rank), 1, values.size()) - 1;
   return values[index];
 }
 
 std::string spread_text(const Spread& spread, int decimals) {
   char text[128];
-  std::snprintf(text, sizeof text, "%.*f (%.*f .. %.*f)", decimals, spread.median, decimals,
-                spread.min, decimals, spread.max);
+  std::snprintf(text, sizeof text, "%.*f (%.*f .. %.*f)", decimals, spread.median, decimals, spread.min, decimals,
+                spread.max);
   return text;
 }
 

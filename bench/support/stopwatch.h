@@ -8,9 +8,7 @@ namespace quorvane::bench {
 class Stopwatch {
  public:
   void restart() { start_ = std::chrono::steady_clock::now(); }
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+  double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
   double millis() const { return seconds() * 1000.0; }
 
  private:

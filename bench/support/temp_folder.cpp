@@ -11,8 +11,7 @@
 namespace quorvane::bench {
 
 TempFolder::TempFolder(std::string_view name_prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(name_prefix) + "XXXXXX")).string();
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name_prefix) + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot create a temp folder: " + std::string(std::strerror(errno)));
   }

@@ -33,7 +33,8 @@ TEST(DownloadFolder, TildeMeansTheHomeFolder) {
       {"~/Music", home / "Music"},
       // The expected names as UTF-8 (char8_t): a plain narrow string becomes a
       // Windows path through the C library's code page, not UTF-8.
-      {"~/\xE9\x9F\xB3\xE4\xB9\x90/\xE4\xB8\x89\xE5\x9B\xBD", home / fs::path(u8"\u97f3\u4e50") / fs::path(u8"\u4e09\u56fd")},
+      {"~/\xE9\x9F\xB3\xE4\xB9\x90/\xE4\xB8\x89\xE5\x9B\xBD",
+       home / fs::path(u8"\u97f3\u4e50") / fs::path(u8"\u4e09\u56fd")},
       {"~user/Music", working / "~user" / "Music"},  // another user's home is not looked up
       {"~Music", working / "~Music"},
       {"Music/~/a", working / "Music" / "~" / "a"},
@@ -42,7 +43,7 @@ TEST(DownloadFolder, TildeMeansTheHomeFolder) {
       {" /srv/music ", "/srv/music"},
       {"Music \t", working / "Music"},
       {"\xE3\x80\x80~/\xE9\x9F\xB3\xE4\xB9\x90\xE3\x80\x80", home / fs::path(u8"\u97f3\u4e50")},  // U+3000
-      {"\xC2\xA0Music\xC2\xA0", working / "Music"},                                          // U+00A0
+      {"\xC2\xA0Music\xC2\xA0", working / "Music"},                                               // U+00A0
       {"My Music", working / "My Music"},
       {" \t ", working},
   };

@@ -77,7 +77,11 @@ TEST(FailureReason, AnAnswerWithoutWhatTheActionNeedsIsThePlatforms) {
       {"not JSON", [&] { parse_json_answer(page, "http://127.0.0.1/a"); }, "平台回答有误"},
       {"a key missing", [] { member(nlohmann::json::object(), "data"); }, "平台回答有误"},
       {"no object", [] { member(nlohmann::json::array(), "data"); }, "平台回答有误"},
-      {"not an array", [] { array_member(nlohmann::json{{"list", 1}}, "list"); }, "平台回答有误"},
+      {"not an array",
+       [] {
+         array_member(nlohmann::json{{"list", 1}}, "list");
+       },
+       "平台回答有误"},
       {"a fraction for a page count", [] { page_count(nlohmann::json(2.5), "maxPageId"); }, "平台回答有误"},
   });
 }

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -23,9 +23,7 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class DownloadTest : public AppFixture {
  protected:
@@ -56,8 +54,8 @@ class DownloadTest : public AppFixture {
     for (const auto& [title, path] : tracks) window().append_track({title, url(path)});
     // The list lays out new entries once per frame; clicks need that layout.
     auto* list = widget<QListWidget>("Listbox1");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [list] { return !list->visualItemRect(list->item(list->count() - 1)).isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([list] { return !list->visualItemRect(list->item(list->count() - 1)).isEmpty(); }, 5000));
   }
 
   void select(const std::vector<int>& rows) {
@@ -77,9 +75,7 @@ class DownloadTest : public AppFixture {
     return names;
   }
 
-  std::string success(const std::string& name) {
-    return "> " + download_path_text(folder_, name) + "下载成功\n";
-  }
+  std::string success(const std::string& name) { return "> " + download_path_text(folder_, name) + "下载成功\n"; }
 
   std::vector<std::string> audio_paths() {
     std::vector<std::string> out;
@@ -107,8 +103,7 @@ TEST_F(DownloadTest, NothingSelectedLogsZeroAndWritesNothing) {
 }
 
 TEST_F(DownloadTest, SelectedTracksArriveInListOrderWithSafeNames) {
-  add_tracks({{"zero", "/audio/0"}, {"第1集/上: 开始", "/audio/1"}, {"two", "/audio/2"},
-              {"song.mp3", "/audio/3"}});
+  add_tracks({{"zero", "/audio/0"}, {"第1集/上: 开始", "/audio/1"}, {"two", "/audio/2"}, {"song.mp3", "/audio/3"}});
   auto* list = widget<QListWidget>("Listbox1");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
@@ -140,10 +135,14 @@ TEST_F(DownloadTest, AFailureStopsTheRunAndLeavesNoFile) {
     std::string blocked_name;  // a folder in the way of the file's name
     int requests;              // a failure that may pass is tried five times in all
   };
-  for (const Case& c : std::vector<Case>{{"/status/404", "", 1}, {"/status/500", "", 5},
-                                         {"/status/204", "", 1}, {"/status/304", "", 1},
-                                         {"/status/302", "", 1}, {"/empty/x", "", 1},
-                                         {"/short/x", "", 5}, {"/audio/blocked", "blocked.mp3", 1}}) {
+  for (const Case& c : std::vector<Case>{{"/status/404", "", 1},
+                                         {"/status/500", "", 5},
+                                         {"/status/204", "", 1},
+                                         {"/status/304", "", 1},
+                                         {"/status/302", "", 1},
+                                         {"/empty/x", "", 1},
+                                         {"/short/x", "", 5},
+                                         {"/audio/blocked", "blocked.mp3", 1}}) {
     SCOPED_TRACE(c.failing_path);
     fs::remove_all(folder_);
     fs::create_directories(folder_);

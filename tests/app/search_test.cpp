@@ -15,8 +15,7 @@ const std::string kDone = kStart + "> 搜索线程结束\n";
 const std::string kQueryTail = "&spellchecker=true&rows=20&condition=relation&device=iPhone";
 
 std::string search_answer(const std::string& total_page, const nlohmann::json& docs) {
-  return R"({"data":{"result":{"response":{"totalPage":)" + total_page + R"(,"docs":)" +
-         docs.dump() + "}}}}";
+  return R"({"data":{"result":{"response":{"totalPage":)" + total_page + R"(,"docs":)" + docs.dump() + "}}}}";
 }
 
 // Pages of the form page -> docs, the probe answering with `probe_docs`.
@@ -46,14 +45,14 @@ TEST_F(SearchTest, ProbeThenEveryPageInOrderFillsTheTable) {
       "3",
       {nlohmann::json::parse(R"([{"title":"一","id":1},{"title":"二","id":2}])"),
        nlohmann::json::parse(R"([{"title":"三","id":"0042"}])"),
-       nlohmann::json::parse(R"([{"title":"四","id":9007199254740993},{"title":null,"id":1.5},{"title":"六","id":{"a":[1]}}])")},
+       nlohmann::json::parse(
+           R"([{"title":"四","id":9007199254740993},{"title":null,"id":1.5},{"title":"六","id":{"a":[1]}}])")},
       nlohmann::json::parse(R"([{"title":"probe","id":99}])")));
   run_search("a b/c");
 
   const std::string base = "/revision/search?core=album&kw=a%20b/c";
   EXPECT_EQ(targets("web"), (std::vector<std::string>{base + kQueryTail, base + "&page=1" + kQueryTail,
-                                                      base + "&page=2" + kQueryTail,
-                                                      base + "&page=3" + kQueryTail}));
+                                                      base + "&page=2" + kQueryTail, base + "&page=3" + kQueryTail}));
   using Row = std::pair<std::string, std::string>;
   EXPECT_EQ(rows(), (std::vector<Row>{{"一", "1"},
                                       {"二", "2"},
@@ -72,9 +71,8 @@ TEST_F(SearchTest, ChineseAndEmptyKeywordsAreEncoded) {
   platform().set_handler(paged_search("0", {}));
   run_search("有声");
   run_search("");
-  EXPECT_EQ(targets("web"),
-            (std::vector<std::string>{"/revision/search?core=album&kw=%E6%9C%89%E5%A3%B0" + kQueryTail,
-                                      "/revision/search?core=album&kw=" + kQueryTail}));
+  EXPECT_EQ(targets("web"), (std::vector<std::string>{"/revision/search?core=album&kw=%E6%9C%89%E5%A3%B0" + kQueryTail,
+                                                      "/revision/search?core=album&kw=" + kQueryTail}));
 }
 
 TEST_F(SearchTest, PageCountsBelowOneSendOnlyTheProbe) {
@@ -153,11 +151,12 @@ TEST_F(SearchTest, RowsBelowTheVisibleOnesAllReachTheTable) {
 TEST_F(SearchTest, SecondSearchClearsTheFirstAndTwoAtOnceBothRun) {
   using Row = std::pair<std::string, std::string>;
   // "kw=old" answers one page of two albums, "kw=new" three pages of two.
-  const auto old_search = paged_search("1", {nlohmann::json::parse(R"([{"title":"旧一","id":1},{"title":"旧二","id":2}])")});
-  const auto new_search = paged_search(
-      "3", {nlohmann::json::parse(R"([{"title":"新一","id":11},{"title":"新二","id":12}])"),
-            nlohmann::json::parse(R"([{"title":"新三","id":13},{"title":"新四","id":14}])"),
-            nlohmann::json::parse(R"([{"title":"新五","id":15},{"title":"新六","id":16}])")});
+  const auto old_search =
+      paged_search("1", {nlohmann::json::parse(R"([{"title":"旧一","id":1},{"title":"旧二","id":2}])")});
+  const auto new_search =
+      paged_search("3", {nlohmann::json::parse(R"([{"title":"新一","id":11},{"title":"新二","id":12}])"),
+                         nlohmann::json::parse(R"([{"title":"新三","id":13},{"title":"新四","id":14}])"),
+                         nlohmann::json::parse(R"([{"title":"新五","id":15},{"title":"新六","id":16}])")});
   platform().set_handler([=](const sim::Request& request) {
     return request.target.find("kw=old") != std::string::npos ? old_search(request) : new_search(request);
   });

@@ -19,8 +19,7 @@ const std::string kLinkDone = "> 启动成功！\n> 解析专辑成功\n";
 
 std::string track_page(const std::string& album, const std::string& page) {
   return "/mobile/v1/album/track/ts-1534855383505?albumId=" + album +
-         "&device=android&isAsc=true&isQueryInvitationBrand=true&pageId=" + page +
-         "&pageSize=20&pre_page=0";
+         "&device=android&isAsc=true&isQueryInvitationBrand=true&pageId=" + page + "&pageSize=20&pre_page=0";
 }
 
 std::string tracks_answer(const std::string& max_page, const nlohmann::json& list) {
@@ -51,18 +50,15 @@ class TrackListingTest : public AppFixture {
     platform().set_handler([body](const sim::Request&) { return json_reply(body); });
   }
 
-  void fill_lists_with_old_entries() {
-    window().append_track({"old", "http://old"});
-  }
+  void fill_lists_with_old_entries() { window().append_track({"old", "http://old"}); }
 };
 
 TEST_F(TrackListingTest, DoubleClickListsTheAlbumPageByPage) {
   add_albums({"20250001", "20250002"});
   fill_lists_with_old_entries();
   double_click_row(1);
-  EXPECT_EQ(targets("mobile"), (std::vector<std::string>{
-                                   track_page("20250002", "1"), track_page("20250002", "1"),
-                                   track_page("20250002", "2"), track_page("20250002", "3")}));
+  EXPECT_EQ(targets("mobile"), (std::vector<std::string>{track_page("20250002", "1"), track_page("20250002", "1"),
+                                                         track_page("20250002", "2"), track_page("20250002", "3")}));
   EXPECT_EQ(entries("Listbox1").size(), 45u);
   EXPECT_EQ(entries("Listbox2").size(), 45u);
   EXPECT_EQ(log(), kSolveDone);
@@ -148,8 +144,8 @@ TEST_F(TrackListingTest, PageCountRules) {
     size_t requests;
     bool finishes;
   };
-  for (const Case& c : std::vector<Case>{{"0", 1, true}, {"-1", 1, true}, {"1.0", 1, false},
-                                         {"\"2\"", 1, false}, {"2", 3, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{"0", 1, true}, {"-1", 1, true}, {"1.0", 1, false}, {"\"2\"", 1, false}, {"2", 3, true}}) {
     SCOPED_TRACE(c.max_page);
     platform().clear_requests();
     widget<QPlainTextEdit>("Text1")->setPlainText("> 启动成功！\n");

@@ -68,7 +68,9 @@ class AttentionTest : public AppFixture {
     return true;
   }
 
-  bool asks_within(int ms) { return QTest::qWaitFor([&] { return x_.demands_attention(ours()); }, ms); }
+  bool asks_within(int ms) {
+    return QTest::qWaitFor([&] { return x_.demands_attention(ours()); }, ms);
+  }
 
   // A search that ends only when released.
   void start_held_search() {

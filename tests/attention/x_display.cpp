@@ -21,8 +21,8 @@ struct XDisplay::Impl {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom(property), 0, 1024, False, type, &actual_type, &format, &count,
-                           &after, &data) != Success ||
+    if (XGetWindowProperty(display, window, atom(property), 0, 1024, False, type, &actual_type, &format, &count, &after,
+                           &data) != Success ||
         data == nullptr) {
       return {};
     }

@@ -18,7 +18,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
   return text;
 }
 
-const std::string han = "\xE4\xB8\xAD";        // 中, 3 bytes
+const std::string han = "\xE4\xB8\xAD";          // 中, 3 bytes
 const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
 
 struct NameCase {
@@ -94,7 +94,8 @@ TEST_P(Mp3FileName, MakesTheExpectedSafeName) {
   EXPECT_TRUE(name.ends_with(".mp3"));
   EXPECT_FALSE(is_reserved_device_name(name));
   for (const char c : name) {
-    EXPECT_FALSE(static_cast<unsigned char>(c) < 32 || std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos)
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 32 ||
+                 std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos)
         << "forbidden character " << static_cast<int>(c);
   }
 }

@@ -8,8 +8,8 @@
 #include "files/windows_long_path.h"
 #include "temp_folder.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +52,8 @@ class WindowsFiles : public testing::Test {
 };
 
 TEST_F(WindowsFiles, ChineseTitleKeepsItsWideName) {
-  const std::string name = mp3_file_name("\xE4\xB8\xAD\xE6\x96\x87\xE6\xAD\x8C / \xE7\xAC\xAC\xE4\xB8\x80");  // 中文歌 / 第一
+  const std::string name =
+      mp3_file_name("\xE4\xB8\xAD\xE6\x96\x87\xE6\xAD\x8C / \xE7\xAC\xAC\xE4\xB8\x80");  // 中文歌 / 第一
   write_file_atomically(folder() / path_from_utf8(name), "audio");
   EXPECT_EQ(listed_names(folder()), std::vector<std::wstring>{L"\u4E2D\u6587\u6B4C _ \u7B2C\u4E00.mp3"});
   EXPECT_EQ(read_long(folder() / path_from_utf8(name)), "audio");
@@ -98,9 +99,7 @@ TEST_F(WindowsFiles, FileHeldForAMomentIsReplaced) {
   EXPECT_EQ(listed_names(folder()), std::vector<std::wstring>{L"scanned.mp3"});
 }
 
-DWORD attributes_of(const fs::path& path) {
-  return GetFileAttributesW(windows::extended_length_path(path).c_str());
-}
+DWORD attributes_of(const fs::path& path) { return GetFileAttributesW(windows::extended_length_path(path).c_str()); }
 
 // Windows ignores the leading "." that hides a temporary file elsewhere; the
 // name here has none, so only the attribute can hide it.
@@ -143,7 +142,7 @@ TEST(WindowsNameKey, TableJoinsEveryPairTheSystemJoins) {
 TEST_F(WindowsFiles, NamesNearTheLimitWork) {
   std::string chinese_title;
   for (int i = 0; i < 100; ++i) chinese_title += "\xE4\xB8\xAD";
-  const std::string chinese_name = mp3_file_name(chinese_title);      // 83 characters + ".mp3"
+  const std::string chinese_name = mp3_file_name(chinese_title);        // 83 characters + ".mp3"
   const std::string ascii_name = mp3_file_name(std::string(300, 'q'));  // 255 characters, Windows' maximum
   write_file_atomically(folder() / path_from_utf8(chinese_name), "c");
   write_file_atomically(folder() / path_from_utf8(ascii_name), "q");

@@ -94,8 +94,7 @@ TEST(AttemptOutcome, FollowsFromStatusResumeStateAndAttempt) {
        Kind::retry, 1s},
       {"page broken, strong ETag", page, HttpFailure::broken, with_header(answer(200, 400, kLength), kEtag),
        Kind::retry, 1s},
-      {"error page broken", audio, HttpFailure::broken, with_header(answer(503, 400, kLength), kEtag), Kind::retry,
-       1s},
+      {"error page broken", audio, HttpFailure::broken, with_header(answer(503, 400, kLength), kEtag), Kind::retry, 1s},
       // While the rest arrives.
       {"rest complete", resuming, std::nullopt, answer(206, kLength, 600), Kind::done},
       {"rest broken again", resuming, HttpFailure::broken, answer(206, 700, 600), Kind::resume, 2s,
@@ -109,14 +108,14 @@ TEST(AttemptOutcome, FollowsFromStatusResumeStateAndAttempt) {
       // An answer that does not continue the body is refused at its head.
       {"busy instead of the rest", resuming, HttpFailure::answer_refused, busy(503, "3"), Kind::resume, 3s,
        RetryCause::server_status, 503, rest_from(400)},
-      {"rest refused: whole again, at once", resuming, HttpFailure::answer_refused, answer(416, 400), Kind::retry,
-       0ms, RetryCause::resume_refused},
+      {"rest refused: whole again, at once", resuming, HttpFailure::answer_refused, answer(416, 400), Kind::retry, 0ms,
+       RetryCause::resume_refused},
       {"206 of another body: whole again, at once", resuming, HttpFailure::answer_refused, answer(206, 400),
        Kind::retry, 0ms, RetryCause::resume_refused},
-      {"refused 206 on the last attempt", last_resuming, HttpFailure::answer_refused, answer(206, 400),
-       Kind::give_up, 0ms, RetryCause::connection_broken, 0, std::nullopt, true},
-      {"refused 416 on the last attempt", last_resuming, HttpFailure::answer_refused, answer(416, 400),
-       Kind::give_up, 0ms, RetryCause::connection_broken, 0, std::nullopt, true},
+      {"refused 206 on the last attempt", last_resuming, HttpFailure::answer_refused, answer(206, 400), Kind::give_up,
+       0ms, RetryCause::connection_broken, 0, std::nullopt, true},
+      {"refused 416 on the last attempt", last_resuming, HttpFailure::answer_refused, answer(416, 400), Kind::give_up,
+       0ms, RetryCause::connection_broken, 0, std::nullopt, true},
       {"refused 404 on the last attempt stands", last_resuming, HttpFailure::answer_refused, answer(404, 400),
        Kind::done},
       {"refused 503 on the last attempt stands", last_resuming, HttpFailure::answer_refused, busy(503, "3"),
@@ -148,8 +147,8 @@ TEST(AttemptOutcome, WaitsVaryWithinTheJitterAndTheLastOneRepeats) {
   RetryPolicy policy;
   policy.max_attempts = 9;
   const auto wait_before = [&](int attempt, double jitter) {
-    const AttemptOutcome outcome =
-        attempt_outcome(Attempt{attempt - 1, false, std::nullopt}, HttpFailure::broken, answer(0), policy, {jitter, {}});
+    const AttemptOutcome outcome = attempt_outcome(Attempt{attempt - 1, false, std::nullopt}, HttpFailure::broken,
+                                                   answer(0), policy, {jitter, {}});
     EXPECT_EQ(outcome.kind, Kind::retry);
     return outcome.wait;
   };

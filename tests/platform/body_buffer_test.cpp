@@ -79,7 +79,8 @@ TEST(BodyBuffer, TheCallsLimitHolds) {
   EXPECT_EQ(body.size(), kLimit) << "the body is left as it was";
 
   std::string announced;
-  EXPECT_THROW(append_body(announced, "a", kLimit + 1, kLimit, "u"), HttpError) << "an announcement past it fails at once";
+  EXPECT_THROW(append_body(announced, "a", kLimit + 1, kLimit, "u"), HttpError)
+      << "an announcement past it fails at once";
   EXPECT_TRUE(announced.empty());
 }
 

@@ -251,9 +251,8 @@ TEST_F(HttpSessionTest, JsonPagesHaveATotalTimeLimitAudioHasNone) {
   sim::Reply audio = text_reply(std::string(20, 'a'));
   audio.drip = 100ms;
   platform.set_handler([&](const sim::Request& r) { return r.path == "/a" ? audio : page; });
-  for (const auto& call : std::vector<std::function<void()>>{
-           [&] { client.album_search("x", std::nullopt); },
-           [&] { client.album_track_page("1", 1); }}) {
+  for (const auto& call : std::vector<std::function<void()>>{[&] { client.album_search("x", std::nullopt); },
+                                                             [&] { client.album_track_page("1", 1); }}) {
     const auto started = std::chrono::steady_clock::now();
     try {
       call();

@@ -270,8 +270,8 @@ struct ResumeCase {
   sim::RangeSupport support;
   std::string etag;
   std::string last_modified;
-  bool asks_for_rest;         // the second request carries a Range
-  std::string if_range;       // ... and this If-Range
+  bool asks_for_rest;    // the second request carries a Range
+  std::string if_range;  // ... and this If-Range
   // In all answers together, as the server began them: a refused answer
   // counts whole, though the client stops reading it at its head.
   std::size_t bytes_offered;
@@ -332,14 +332,14 @@ TEST_F(RetryTest, BrokenAudioResumesOnlyWhenTheRestFits) {
 
     const std::string& expected = c.changed_on_server ? changed : whole;
     EXPECT_EQ(audio.status, 200);
-    EXPECT_TRUE(audio.body == expected) << "the body is exactly the served one, not "
-                                        << audio.body.size() << " bytes";
+    EXPECT_TRUE(audio.body == expected) << "the body is exactly the served one, not " << audio.body.size() << " bytes";
     EXPECT_EQ(last_received, static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(last_total, static_cast<std::int64_t>(expected.size()));
     EXPECT_EQ(served.load(), c.bytes_offered);
     const std::vector<sim::Request> sent = platform.requests();
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(header_of(sent[1], "range"), c.asks_for_rest ? std::optional<std::string>("bytes=700000-") : std::nullopt);
+    EXPECT_EQ(header_of(sent[1], "range"),
+              c.asks_for_rest ? std::optional<std::string>("bytes=700000-") : std::nullopt);
     EXPECT_EQ(header_of(sent[1], "if-range"), c.asks_for_rest ? std::optional(c.if_range) : std::nullopt);
     EXPECT_EQ(header_of(sent.back(), "user-agent"), std::string(kUserAgent));
     EXPECT_EQ(announced(notices), c.retries);
@@ -373,8 +373,8 @@ TEST_F(RetryTest, ABusyServerDuringAResumeKeepsTheBodySoFar) {
                                                          RetryCause::connection_broken}));
   std::vector<std::optional<std::string>> ranges;
   for (const sim::Request& request : platform.requests()) ranges.push_back(header_of(request, "range"));
-  EXPECT_EQ(ranges, (std::vector<std::optional<std::string>>{
-                        std::nullopt, "bytes=100000-", "bytes=100000-", "bytes=150000-"}));
+  EXPECT_EQ(ranges,
+            (std::vector<std::optional<std::string>>{std::nullopt, "bytes=100000-", "bytes=100000-", "bytes=150000-"}));
 }
 
 }  // namespace

@@ -13,10 +13,9 @@ TEST(TrackAnswer, OnlyASuccessWithContentIsATrack) {
     bool track;
   };
   const std::vector<Case> cases = {
-      {200, "ID3", true},  {201, "ID3", true},   {299, "ID3", true},  {200, "", false},
-      {204, "", false},    {205, "", false},     {199, "ID3", false}, {300, "ID3", false},
-      {302, "moved", false}, {304, "", false},   {400, "bad", false}, {404, "ID3", false},
-      {500, "oops", false},
+      {200, "ID3", true},  {201, "ID3", true},  {299, "ID3", true},   {200, "", false},      {204, "", false},
+      {205, "", false},    {199, "ID3", false}, {300, "ID3", false},  {302, "moved", false}, {304, "", false},
+      {400, "bad", false}, {404, "ID3", false}, {500, "oops", false},
   };
   for (const Case& c : cases) {
     HttpResponse response;

@@ -76,8 +76,7 @@ struct PipeClose {
 
 // The curl tool as a child process: no config file, no proxy, loopback only.
 CurlRun run_curl(const std::string& arguments) {
-  const std::string command =
-      std::string(QUORVANE_CURL_TOOL) + " -q -sS --noproxy '*' " + arguments + " 2>&1";
+  const std::string command = std::string(QUORVANE_CURL_TOOL) + " -q -sS --noproxy '*' " + arguments + " 2>&1";
   std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
   CurlRun run;
   if (!pipe) {
@@ -108,8 +107,7 @@ TEST_F(PlainPlatform, SearchPagesHoldEveryMatchOnce) {
 
     std::set<std::int64_t> ids;
     for (int page = 1; page <= pages.get<int>() + 1; ++page) {
-      const json docs = get_json(platform.web_base(), search_target(kw, page))["data"]["result"]
-                                                                             ["response"]["docs"];
+      const json docs = get_json(platform.web_base(), search_target(kw, page))["data"]["result"]["response"]["docs"];
       if (page < pages.get<int>()) {
         EXPECT_EQ(docs.size(), 20U) << "page " << page;
       } else if (page == pages.get<int>()) {
@@ -161,10 +159,10 @@ TEST_F(PlainPlatform, AudioIsAnMp3OrTheTracksStatus) {
   const std::string& body = audio->body;
   ASSERT_GT(body.size(), 10U);
   ASSERT_EQ(body.substr(0, 3), "ID3");
-  const std::size_t tag_size = 10 + (std::size_t{static_cast<unsigned char>(body[6])} << 21 |
-                                     std::size_t{static_cast<unsigned char>(body[7])} << 14 |
-                                     std::size_t{static_cast<unsigned char>(body[8])} << 7 |
-                                     std::size_t{static_cast<unsigned char>(body[9])});
+  const std::size_t tag_size =
+      10 + (std::size_t{static_cast<unsigned char>(body[6])} << 21 |
+            std::size_t{static_cast<unsigned char>(body[7])} << 14 |
+            std::size_t{static_cast<unsigned char>(body[8])} << 7 | std::size_t{static_cast<unsigned char>(body[9])});
   EXPECT_NE(body.find("第1集 西游记"), std::string::npos) << "title in the tag";
   ASSERT_EQ(body.substr(tag_size, 4), "\xFF\xFB\x90\x64");
   EXPECT_EQ((body.size() - tag_size) % 417, 0U) << "whole frames only";
@@ -225,8 +223,7 @@ TEST_F(PlainPlatform, CutBodyEndsShortOfItsLength) {
   });
   const CurlRun run = run_curl("-o /dev/null " + platform.mobile_api_base() + "/anything");
   EXPECT_EQ(run.exit_code, 18) << run.output;  // partial file
-  EXPECT_NE(run.output.find("transfer closed with 90 bytes remaining"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("transfer closed with 90 bytes remaining"), std::string::npos) << run.output;
 }
 
 TEST_F(PlainPlatform, KeepAliveClientCountsAsOneConnection) {
@@ -329,8 +326,8 @@ TEST_F(PlainPlatform, DemoAudioFailsTwiceThenArrivesAndBreaksThenResumes) {
   const CurlRun broken = run_curl("-o /dev/null -w '%{size_download}' " + large);
   EXPECT_EQ(broken.exit_code, 18) << broken.output;
   EXPECT_NE(broken.output.find(std::to_string(20 * 1024 * 1024)), std::string::npos) << broken.output;
-  const CurlRun rest = run_curl(
-      "-o /dev/null -w '%{http_code} %{size_download}' -r 20971520- -H 'If-Range: \"20250008-2\"' " + large);
+  const CurlRun rest =
+      run_curl("-o /dev/null -w '%{http_code} %{size_download}' -r 20971520- -H 'If-Range: \"20250008-2\"' " + large);
   EXPECT_EQ(rest.output, "206 " + std::to_string(28 * 1024 * 1024)) << rest.output;
 }
 

@@ -30,8 +30,8 @@ class AppFixture : public ::testing::Test {
     config.http.connect_timeout = std::chrono::seconds(5);
     config.http.low_speed_time = std::chrono::seconds(5);
     // Retries as in the product, but without its seconds of waiting.
-    config.retry.waits = {std::chrono::milliseconds(1), std::chrono::milliseconds(2),
-                          std::chrono::milliseconds(4), std::chrono::milliseconds(8)};
+    config.retry.waits = {std::chrono::milliseconds(1), std::chrono::milliseconds(2), std::chrono::milliseconds(4),
+                          std::chrono::milliseconds(8)};
     config.checkpoints = std::move(checkpoints);
     app_ = std::make_unique<DownloaderApp>(config);
     app_->window().show();
@@ -70,8 +70,7 @@ class AppFixture : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> out;
     auto* tree = widget<QTreeWidget>("treeview1");
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-      out.emplace_back(tree->topLevelItem(i)->text(0).toStdString(),
-                       tree->topLevelItem(i)->text(1).toStdString());
+      out.emplace_back(tree->topLevelItem(i)->text(0).toStdString(), tree->topLevelItem(i)->text(1).toStdString());
     }
     return out;
   }

@@ -25,10 +25,12 @@ namespace quorvane::test {
 inline void when_folder_chooser_opens(std::function<void(FolderChooser*)> act) {
   QTimer::singleShot(0, [act = std::move(act)] {
     FolderChooser* chooser = nullptr;
-    const bool shown = QTest::qWaitFor([&chooser] {
-      chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
-      return chooser != nullptr;
-    }, 10000);
+    const bool shown = QTest::qWaitFor(
+        [&chooser] {
+          chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
+          return chooser != nullptr;
+        },
+        10000);
     act(shown ? chooser : nullptr);
     if (shown && chooser->isVisible()) chooser->reject();
   });

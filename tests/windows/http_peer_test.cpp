@@ -56,8 +56,7 @@ TEST_F(PeerTest, WebGetsTheUserAgentOverHttpsMobileNoneOverHttp) {
   ASSERT_EQ(mobile.rfind("http://127.0.0.1:", 0), 0u) << mobile;
   const nlohmann::json sent_web = nlohmann::json::parse(session.get(web + "/headers", headers(), kPage).body);
   EXPECT_EQ(sent_web.value("user-agent", ""), std::string(kUserAgent));
-  const nlohmann::json sent_mobile =
-      nlohmann::json::parse(session.get(mobile + "/headers", no_headers(), kPage).body);
+  const nlohmann::json sent_mobile = nlohmann::json::parse(session.get(mobile + "/headers", no_headers(), kPage).body);
   EXPECT_FALSE(sent_mobile.contains("user-agent")) << sent_mobile.dump();
 }
 
@@ -101,7 +100,8 @@ TEST_F(PeerTest, AnswerInGbkIsDecodedByItsDeclaredCharset) {
 
 TEST_F(PeerTest, BrokenAnswersFail) {
   HttpSession session(options(), stop.get_token());
-  for (const std::string& url : {mobile + "/cut", mobile + "/reset", web + "/reset", std::string("http://127.0.0.1:1/x")}) {
+  for (const std::string& url :
+       {mobile + "/cut", mobile + "/reset", web + "/reset", std::string("http://127.0.0.1:1/x")}) {
     EXPECT_THROW(session.get(url, headers(), kPage), HttpError) << url;
   }
 }

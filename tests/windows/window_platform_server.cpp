@@ -40,8 +40,7 @@ void write_expected(const Catalogue& catalogue, const std::filesystem::path& fol
     for (std::size_t n = 0; n < album.tracks.size(); ++n) {
       const Track& track = album.tracks[n];
       if (track.audio_status != 200) continue;
-      std::ofstream out(folder / (std::to_string(album.id) + "-" + std::to_string(n + 1) + ".mp3"),
-                        std::ios::binary);
+      std::ofstream out(folder / (std::to_string(album.id) + "-" + std::to_string(n + 1) + ".mp3"), std::ios::binary);
       const std::string audio = quorvane::sim::silent_mp3(track.title);
       out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
     }

@@ -24,15 +24,18 @@ TEST(BarText, DropsTheEstimateFirstAndNeverTheStep) {
     int room;
     QString shown;
   };
-  const QString all = QStringLiteral("下载 第3/45首 12.3/20.0 MB  2.1 MB/s  本首剩余 4 秒  全部剩余约 4 分钟  （另有1项进行中）");
+  const QString all =
+      QStringLiteral("下载 第3/45首 12.3/20.0 MB  2.1 MB/s  本首剩余 4 秒  全部剩余约 4 分钟  （另有1项进行中）");
   const QString no_estimate = QStringLiteral("下载 第3/45首 12.3/20.0 MB  2.1 MB/s  本首剩余 4 秒  （另有1项进行中）");
   const QString no_left = QStringLiteral("下载 第3/45首 12.3/20.0 MB  2.1 MB/s  （另有1项进行中）");
   const QString bytes = QStringLiteral("下载 第3/45首 12.3/20.0 MB  （另有1项进行中）");
   const QString bare = QStringLiteral("下载 第3/45首  （另有1项进行中）");
   const std::vector<Case> cases = {
-      {65, all},     {64, no_estimate}, {53, no_estimate}, {52, no_left}, {43, no_left},
-      {42, bytes},   {33, bytes},       {32, bare},        {20, bare},
-      {19, QStringLiteral("下载 第3/45首  （另有1项进行…")},
+      {65, all},         {64, no_estimate},
+      {53, no_estimate}, {52, no_left},
+      {43, no_left},     {42, bytes},
+      {33, bytes},       {32, bare},
+      {20, bare},        {19, QStringLiteral("下载 第3/45首  （另有1项进行…")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitted_text(parts, c.room, width, elide), c.shown) << c.room;
@@ -49,10 +52,12 @@ class BarTextOnTheBar : public AppFixture {};
 TEST_F(BarTextOnTheBar, TheLongestDownloadTextKeepsItsStepAndFits) {
   const int other = window().begin_action();
   const int action = window().begin_action();
-  const ProgressStatus status{ProgressState::running, download_text(99999, 99999), true,
-                        {" " + bytes_text(99'999'000'000, 99'999'000'000), "  " + speed_text(999.9 * 1024),
-                         "  " + track_left_text(std::chrono::hours(99)),
-                         "  " + selection_left_text(std::chrono::hours(9999))}};
+  const ProgressStatus status{
+      ProgressState::running,
+      download_text(99999, 99999),
+      true,
+      {" " + bytes_text(99'999'000'000, 99'999'000'000), "  " + speed_text(999.9 * 1024),
+       "  " + track_left_text(std::chrono::hours(99)), "  " + selection_left_text(std::chrono::hours(9999))}};
   window().show_status(action, status);
   auto* bar = widget<QProgressBar>("Progressbar1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->text().startsWith(QString::fromStdString(status.text)); }, 5000));

@@ -146,7 +146,8 @@ TEST(PostedProgress, TheBarShowsAtMostTenSnapshotsASecond) {
     ended = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load() && bar->value() == 1000; }, 20000)) << bar->value();
-  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) / 100ms;
+  const auto tenths =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) / 100ms;
   EXPECT_LE(changes, tenths + 2) << "over " << tenths << " tenths of a second";
   EXPECT_GT(changes, 1);
   handoff.close();

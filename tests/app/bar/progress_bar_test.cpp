@@ -36,8 +36,8 @@ class ProgressBarTest : public AppFixture {
 
   void add_tracks(const std::string& prefix, int count) {
     for (int i = 0; i < count; ++i) {
-      window().append_track({prefix + std::to_string(i), platform().mobile_api_base() + "/" + prefix + "/" +
-                                                              std::to_string(i) + ".mp3"});
+      window().append_track(
+          {prefix + std::to_string(i), platform().mobile_api_base() + "/" + prefix + "/" + std::to_string(i) + ".mp3"});
     }
   }
 
@@ -53,8 +53,8 @@ class ProgressBarTest : public AppFixture {
 // What the screen holds of the bar is the window's backing store: a bar left
 // out of a frame shows as a band of the window's plain background there.
 bool painted(QWidget& window, const QProgressBar& bar) {
-  const QImage band = window.screen()->grabWindow(window.winId(), bar.x(), bar.y(), bar.width(), bar.height())
-                          .toImage();
+  const QImage band =
+      window.screen()->grabWindow(window.winId(), bar.x(), bar.y(), bar.width(), bar.height()).toImage();
   std::set<QRgb> colours;
   for (int y = 0; y < band.height(); ++y) {
     for (int x = 0; x < band.width(); ++x) colours.insert(band.pixel(x, y));
@@ -91,7 +91,8 @@ TEST_F(ProgressBarTest, TellsAnEndOnlyWhenNothingElseRuns) {
   download_all_into(other.path());  // into B: quick
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(other.path() / "audio2.mp3"); }, 10000));
   // B has ended: the bar is back on A, which still runs.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bar_text().rfind("下载 第", 0) == 0 && bar_text().find("/2首") != std::string::npos; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return bar_text().rfind("下载 第", 0) == 0 && bar_text().find("/2首") != std::string::npos; }, 5000))
       << bar_text();
   EXPECT_EQ(bar_state(), ProgressState::running);
   EXPECT_EQ(bar_text().find("完成"), std::string::npos);

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 class ProgressStatusTest : public AppFixture {
  protected:
-
   QProgressBar* bar() { return widget<QProgressBar>("Progressbar1"); }
   std::string bar_text() { return bar()->text().toStdString(); }
   ProgressState bar_state() { return static_cast<ProgressState>(bar()->property("progressState").toInt()); }
@@ -32,9 +31,9 @@ class ProgressStatusTest : public AppFixture {
   // Every worker has ended and the bar shows how: its texts are posted, so
   // the last one may arrive after its worker is gone.
   bool wait_for_end(int timeout_ms = 20000) {
-    return wait_for_workers(timeout_ms) && QTest::qWaitFor([&] {
-             return bar_state() == ProgressState::done || bar_state() == ProgressState::failed;
-           }, 5000);
+    return wait_for_workers(timeout_ms) &&
+           QTest::qWaitFor([&] { return bar_state() == ProgressState::done || bar_state() == ProgressState::failed; },
+                           5000);
   }
 
   void download(const std::vector<std::string>& urls) {
@@ -68,9 +67,13 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
     int value = -1;  // of the bar's 1000 steps; -1: not looked at
   };
   const std::vector<Case> cases = {
-      {"audio 404", [&] { download({audio("/audio/20250001/1.mp3"), audio("/audio/20250005/7.mp3")}); },
+      {"audio 404",
+       [&] {
+         download({audio("/audio/20250001/1.mp3"), audio("/audio/20250005/7.mp3")});
+       },
        "下载 第2/2首 失败：未找到 404", 500},
-      {"audio 503 every time", [&] {
+      {"audio 503 every time",
+       [&] {
          platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
            if (r.path == "/busy") return status_reply(503);
            return std::nullopt;
@@ -78,17 +81,20 @@ TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
          download({audio("/busy")});
        },
        "下载 第1/1首 失败：服务器错误 503"},
-      {"file in the way", [&] {
+      {"file in the way",
+       [&] {
          fs::create_directories(folder_ / "t0.mp3");
          download({audio("/audio/20250001/1.mp3")});
        },
        "下载 第1/1首 失败：无法写入文件"},
-      {"listing page not JSON", [&] {
+      {"listing page not JSON",
+       [&] {
          type_into("Entry2", "https://www.quorvane.com/album/20250004");
          click("Button3");
        },
        "解析专辑 第3/5页 失败：平台回答有误"},
-      {"search connection dropped every time", [&] {
+      {"search connection dropped every time",
+       [&] {
          platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
            if (r.server != "web") return std::nullopt;
            sim::Reply reset;
@@ -149,7 +155,8 @@ TEST_F(ProgressStatusTest, AFinishedActionCountsWhatTheUserCounts) {
        true},
       {"no album", search_for("没有这样的专辑"), [] { return std::string("搜索完成 没有找到专辑"); }, false},
       {"tracks of three pages", open("20250002"), [] { return std::string("解析完成 共45首"); }, true},
-      {"an album without tracks", [&] {
+      {"an album without tracks",
+       [&] {
          platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
            if (r.server != "mobile") return std::nullopt;
            return json_reply(R"({"data": {"maxPageId": 0, "list": []}})");
@@ -261,8 +268,8 @@ TEST_F(ProgressStatusTest, TheLongestTextsFitTheBarInEveryStyle) {
       {ProgressState::waiting, others_running_text(retry_text(download_text(kMany, kMany), wait), 999)},
       {ProgressState::waiting, retry_text(listing_page_text(kMany, kMany), wait)},
       {ProgressState::failed, failure_text(download_text(kMany, kMany), failed(HttpStatusError(503, "")))},
-      {ProgressState::failed, failure_text(listing_page_text(kMany, kMany),
-                                           failed(HttpError("", HttpFailure::refused_url)))},
+      {ProgressState::failed,
+       failure_text(listing_page_text(kMany, kMany), failed(HttpError("", HttpFailure::refused_url)))},
   };
   for (const char* style : {"Fusion", "Windows"}) {
     SCOPED_TRACE(style);

@@ -66,20 +66,20 @@ class SpeedTest : public AppFixture {
   // Downloads every track and reads the bar every 20 ms until all have ended.
   std::vector<Reading> download_and_watch() {
     // The server's threads get copies, made after every track is set.
-    platform().set_handler([replies = replies_, busy_once = busy_once_](
-                               const sim::Request& request) -> std::optional<sim::Reply> {
-      const auto found = replies.find(request.path);
-      if (found == replies.end()) return std::nullopt;
-      if (request.attempt == 1 && busy_once.count(request.path) > 0) {
-        sim::Reply busy;
-        busy.status = 503;
-        busy.content_type = "text/plain";
-        busy.body = "busy";
-        busy.headers = {{"Retry-After", "1"}};
-        return busy;
-      }
-      return found->second;
-    });
+    platform().set_handler(
+        [replies = replies_, busy_once = busy_once_](const sim::Request& request) -> std::optional<sim::Reply> {
+          const auto found = replies.find(request.path);
+          if (found == replies.end()) return std::nullopt;
+          if (request.attempt == 1 && busy_once.count(request.path) > 0) {
+            sim::Reply busy;
+            busy.status = 503;
+            busy.content_type = "text/plain";
+            busy.body = "busy";
+            busy.headers = {{"Retry-After", "1"}};
+            return busy;
+          }
+          return found->second;
+        });
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       window().append_track({"t" + std::to_string(i), platform().mobile_api_base() + paths_[i]});
     }

@@ -79,7 +79,9 @@ class StopRaceTest : public AppFixture {
 
   WorkerHold& hold() { return *hold_; }
   // Serves the window until the worker is held at the armed checkpoint.
-  bool held() { return QTest::qWaitFor([&] { return hold_->held(); }, 20000); }
+  bool held() {
+    return QTest::qWaitFor([&] { return hold_->held(); }, 20000);
+  }
 
   // The click on "停止" while the worker is held, then the worker goes on.
   void stop_and_release() {

@@ -64,8 +64,7 @@ class StopTest : public AppFixture {
   std::chrono::microseconds stop_and_wait(std::size_t still_running = 0) {
     const auto clicked = std::chrono::steady_clock::now();
     click("stopButton");
-    while (app().workers().running() > still_running &&
-           std::chrono::steady_clock::now() - clicked < 20s) {
+    while (app().workers().running() > still_running && std::chrono::steady_clock::now() - clicked < 20s) {
       QCoreApplication::processEvents();
       std::this_thread::sleep_for(100us);
     }
@@ -83,9 +82,10 @@ class StopTest : public AppFixture {
 
   static void print_times(const char* what, std::vector<std::chrono::microseconds> times) {
     std::sort(times.begin(), times.end());
-    std::printf("[ figures  ] click on 停止 to the worker's end, %s: min %.1f ms, median %.1f ms, max %.1f ms (%zu runs)\n",
-                what, times.front().count() / 1000.0, times[times.size() / 2].count() / 1000.0,
-                times.back().count() / 1000.0, times.size());
+    std::printf(
+        "[ figures  ] click on 停止 to the worker's end, %s: min %.1f ms, median %.1f ms, max %.1f ms (%zu runs)\n",
+        what, times.front().count() / 1000.0, times[times.size() / 2].count() / 1000.0, times.back().count() / 1000.0,
+        times.size());
   }
 
   const TempFolder temp_;
@@ -108,10 +108,13 @@ TEST_F(StopTest, AStopInTheMiddleOfALargeTrackLeavesNoFileAndKeepsTheEarlierOnes
   add_tracks({{"first", "/first"}, {"large", "/large"}, {"last", "/last"}});
   type_into("Entry3", path_to_utf8(folder_));
   click("Button2");
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    return bar_text().rfind("下载 第2/3首 ", 0) == 0 && bar_text().find("/64.0 MB") != std::string::npos &&
-           bar_text().rfind("下载 第2/3首 0.0/", 0) != 0;
-  }, 20000)) << bar_text();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return bar_text().rfind("下载 第2/3首 ", 0) == 0 && bar_text().find("/64.0 MB") != std::string::npos &&
+               bar_text().rfind("下载 第2/3首 0.0/", 0) != 0;
+      },
+      20000))
+      << bar_text();
   const std::string log_at_stop = log();
 
   print_times("in a transfer", {stop_and_wait()});
@@ -338,7 +341,9 @@ TEST_F(StopTest, TheStopButtonShowsOnlyWhileSomethingRunsAndTheKeyboardReachesIt
 
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-  const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
+  const auto focused = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+  };
   widget<QLineEdit>("Entry1")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(focused(), "stopButton");

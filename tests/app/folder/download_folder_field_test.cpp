@@ -37,10 +37,13 @@ class DownloadFolderFieldTest : public AppFixture {
   bool download(const std::string& typed) {
     type_into("Entry3", typed);
     click("Button2");
-    return wait_for_workers() && QTest::qWaitFor([&] {
-             const auto state = static_cast<ProgressState>(bar()->property("progressState").toInt());
-             return state == ProgressState::done || state == ProgressState::failed;
-           }, 5000);
+    return wait_for_workers() && QTest::qWaitFor(
+                                     [&] {
+                                       const auto state =
+                                           static_cast<ProgressState>(bar()->property("progressState").toInt());
+                                       return state == ProgressState::done || state == ProgressState::failed;
+                                     },
+                                     5000);
   }
 
   TempFolder work_;

@@ -95,10 +95,12 @@ TEST_F(FolderChooserTest, OpensUnfoldedAtTheFolderADownloadWouldUse) {
     when_folder_chooser_opens([&](FolderChooser* chooser) {
       ASSERT_NE(chooser, nullptr);
       QTreeView* tree = folder_tree(*chooser);
-      in_view = QTest::qWaitFor([&] {
-        const QRect shown = tree->visualRect(tree->currentIndex());
-        return !shown.isEmpty() && tree->viewport()->rect().contains(shown);
-      }, 5000);
+      in_view = QTest::qWaitFor(
+          [&] {
+            const QRect shown = tree->visualRect(tree->currentIndex());
+            return !shown.isEmpty() && tree->viewport()->rect().contains(shown);
+          },
+          5000);
       opened_at = current_folder(*chooser);
       for (QModelIndex above = tree->currentIndex().parent(); above.isValid(); above = above.parent()) {
         unfolded = unfolded && tree->isExpanded(above);
@@ -171,9 +173,8 @@ TEST_F(FolderChooserTest, ArrowsMoveThroughTheTreeEnterPicksEscapeCancels) {
     ASSERT_NE(chooser, nullptr);
     // The field has the focus; the arrows still move the tree.
     QLineEdit* field = folder_field(*chooser);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      return current_folder(*chooser) == first && tree_index(*chooser, second).isValid();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return current_folder(*chooser) == first && tree_index(*chooser, second).isValid(); }, 5000));
     QTest::keyClick(field, Qt::Key_Down);
     QTest::keyClick(field, Qt::Key_Return);
   });
@@ -240,8 +241,8 @@ TEST(RunState, ARunLeavesNothingOutsideTheDownloadFolder) {
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
 
-    std::vector<std::string> expected = {"downloads", "downloads/曲一.mp3", "home", "home/.config",
-                                         "runtime",   "sim",                "work"};
+    std::vector<std::string> expected = {"downloads", "downloads/曲一.mp3", "home", "home/.config", "runtime", "sim",
+                                         "work"};
     if (others_settings) expected.insert(expected.begin() + 4, "home/.config/QtProject.conf");
     EXPECT_EQ(tree_of(root.path(), "sim"), expected);
     if (others_settings) {

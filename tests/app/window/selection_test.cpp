@@ -23,8 +23,8 @@ TEST_F(SelectionTest, ScatteredTrackSelectionReadsInAscendingOrder) {
   ASSERT_TRUE(QTest::qWaitFor([list] { return !list->visualItemRect(list->item(11)).isEmpty(); }, 5000));
   auto at = [list](int row) { return list->model()->index(row, 0); };
   click_row(list, at(2));
-  click_row(list, at(6), Qt::ShiftModifier);                         // 2..6
-  click_row(list, at(4), Qt::ControlModifier);                       // splits the range
+  click_row(list, at(6), Qt::ShiftModifier);    // 2..6
+  click_row(list, at(4), Qt::ControlModifier);  // splits the range
   click_row(list, at(9), Qt::ControlModifier);
   click_row(list, at(11), Qt::ControlModifier | Qt::ShiftModifier);  // 9..11 added
   click_row(list, at(0), Qt::ControlModifier);
@@ -47,7 +47,7 @@ TEST_F(SelectionTest, ScatteredRowSelectionReadsInDisplayOrder) {
   click_row(tree, at(8));
   click_row(tree, at(2), Qt::ControlModifier);
   click_row(tree, at(4), Qt::ControlModifier | Qt::ShiftModifier);  // 2..4 added
-  click_row(tree, at(3), Qt::ControlModifier);                       // splits it again
+  click_row(tree, at(3), Qt::ControlModifier);                      // splits it again
   click_row(tree, at(11), Qt::ControlModifier);
 
   std::vector<std::string> ids;

@@ -39,10 +39,14 @@ class RecordingButton final : public TaskbarButton {
 
 const char* name_of(TaskbarState state) {
   switch (state) {
-    case TaskbarState::none: return "none";
-    case TaskbarState::normal: return "normal";
-    case TaskbarState::paused: return "paused";
-    case TaskbarState::error: return "error";
+    case TaskbarState::none:
+      return "none";
+    case TaskbarState::normal:
+      return "normal";
+    case TaskbarState::paused:
+      return "paused";
+    case TaskbarState::error:
+      return "error";
   }
   return "?";
 }

@@ -95,8 +95,7 @@ TEST_F(WindowTest, WidgetsMatchTheTableInCreationOrder) {
   for (size_t i = 0; i < children.size(); ++i) {
     for (size_t j = i + 1; j < children.size(); ++j) {
       EXPECT_FALSE(children[i]->geometry().intersects(children[j]->geometry()))
-          << children[i]->objectName().toStdString() << " overlaps "
-          << children[j]->objectName().toStdString();
+          << children[i]->objectName().toStdString() << " overlaps " << children[j]->objectName().toStdString();
     }
   }
 }
@@ -178,8 +177,7 @@ TEST_F(WindowTest, LogLinesFollowTypedTextAndScrollToTheEnd) {
   QTest::keyClicks(pane, "typed");
   for (int i = 0; i < 30; ++i) window().append_log("> line " + std::to_string(i) + "\n");
   const std::string text = log();
-  EXPECT_EQ(text.substr(0, std::string("typed> 启动成功！\n> line 0\n").size()),
-            "typed> 启动成功！\n> line 0\n");
+  EXPECT_EQ(text.substr(0, std::string("typed> 启动成功！\n> line 0\n").size()), "typed> 启动成功！\n> line 0\n");
   const std::string last = "> line 28\n> line 29\n";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
   QScrollBar* bar = pane->verticalScrollBar();
@@ -231,7 +229,7 @@ TEST_F(WindowTest, NoHeadingGestureChangesTheColumnWidths) {
 }
 
 TEST_F(WindowTest, TabWalksEveryFocusableWidgetAndShiftTabWalksBack) {
-  const std::vector<std::string> order = {"Entry1", "Button1", "Entry2", "Button3", "Entry3",
+  const std::vector<std::string> order = {"Entry1",  "Button1", "Entry2",    "Button3",  "Entry3",
                                           "Button4", "Button2", "treeview1", "Listbox1", "Text1"};
   std::vector<std::string> focusable;
   for (QWidget* w : window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -247,7 +245,9 @@ TEST_F(WindowTest, TabWalksEveryFocusableWidgetAndShiftTabWalksBack) {
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   widget<QLineEdit>("Entry1")->setFocus();
-  auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
+  auto focused = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+  };
   std::vector<std::string> forward = {focused()};
   for (size_t i = 0; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
