@@ -139,6 +139,10 @@ build_and_test build/tsan "thread" OFF concurrency platform_tests window_tests
 echo "=== Windows: the Windows build's tests, its packaged window and its installer under Wine ==="
 if [[ -n $deps_pid ]]; then
   stage "waiting for Qt and libcurl for Windows (log: build/windows/deps.log)"
+  # Nothing of this run goes on beside them now: they go on at the priority
+  # of a build in the foreground (scripts/windows_deps.sh's nice 10), no
+  # longer below every other work on the machine. Raising it needs root.
+  renice -n "$(($(nice) + 10))" -g "$deps_pid" >/dev/null 2>&1 || true
   deps_status=0
   wait "$deps_pid" || deps_status=$?
   deps_pid=""
