@@ -16,6 +16,8 @@ packages=(
   libcpp-httplib-dev libssl-dev zlib1g-dev
   fonts-wqy-microhei
   curl
+  # The reproducible packages check clones the commit (scripts/reproducible_check.sh).
+  git
   # The Debian package and its check (scripts/deb_package_check.sh): CPack
   # reads the program's libraries with file and dpkg-shlibdeps; the check
   # validates the desktop entry and the metainfo, runs Debian's package

@@ -10,6 +10,7 @@
 #   build_logged WHAT LOG BUILD_DIR TARGETS...
 #                      Ninja at nice 10 with $jobs jobs (default 4), its output
 #                      in LOG; on failure the errors in LOG, then fail
+#   has_history REPO         whether REPO is the top of a git checkout
 #   source_date_epoch REPO   the time every packaged file carries
 #   write_checksums DIST     DIST/SHA256SUMS of the packages in DIST
 #   visible_window NAME SECONDS  the first visible X window whose name matches
@@ -43,14 +44,24 @@ build_logged() {
     { grep -E -A10 'FAILED|error' "$log" | head -60 >&2; fail "$what: build (log: $log)"; }
 }
 
+# A tree without history (an unpacked source archive) has none, even when it
+# lies inside another checkout, or when git is not installed.
+has_history() {
+  command -v git >/dev/null || return 1
+  local top
+  top=$(git -C "$1" rev-parse --show-toplevel 2>/dev/null) || return 1
+  [[ $(realpath "$top") == "$(realpath "$1")" ]]
+}
+
 # A package made from one commit is the same file whenever it is made: its
 # times are the commit's. Outside a git checkout (an unpacked source
-# tarball) the time of its CMakeLists.txt stands in.
+# tarball) the time of its CMakeLists.txt stands in: in an archive of a
+# commit, every file carries the commit's time.
 source_date_epoch() {
   local repo=$1
   if [[ -n ${SOURCE_DATE_EPOCH:-} ]]; then
     echo "$SOURCE_DATE_EPOCH"
-  elif git -C "$repo" rev-parse --git-dir >/dev/null 2>&1; then
+  elif has_history "$repo"; then
     git -C "$repo" log -1 --format=%ct
   else
     stat -c %Y "$repo/CMakeLists.txt"

@@ -3,16 +3,23 @@
 # would be: nothing installed but what the project's own scripts install, no
 # locale variables set. Needs root and debootstrap; see docs/minimal-debian-check.md.
 #
-#   scripts/minimal_debian_check.sh ROOT-DIR [REVISION] [MIRROR]
+#   scripts/minimal_debian_check.sh [--archive] ROOT-DIR [REVISION] [MIRROR]
 #
 # ROOT-DIR is made with debootstrap when it holds no system yet (an existing
 # one is reused: remove it to start from nothing). REVISION (default HEAD) of
-# this repository is cloned to /work/quorvane inside. MIRROR defaults to the
+# this repository is cloned to /work/quorvane inside; with --archive it is
+# unpacked there from a source archive (git archive) instead, a tree without
+# history, as a user who downloads the source gets it. MIRROR defaults to the
 # first Debian mirror this machine's apt uses. The run's output goes to
 # ROOT-DIR.log beside the folder as well as to the terminal.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
+archive=false
+if [[ ${1:-} == --archive ]]; then
+  archive=true
+  shift
+fi
 [[ $# -ge 1 ]] || { sed -n '6p' "$0"; exit 2; }
 [[ $(id -u) -eq 0 ]] || { echo "run as root (debootstrap, chroot and mount need it)" >&2; exit 2; }
 root=$(realpath -m "$1")
@@ -35,9 +42,15 @@ trap unmount_recorded EXIT
 mount_private_system "$root"
 
 rm -rf "$root/work/quorvane"
-git clone -q --no-checkout "$repo" "$root/work/quorvane"
-git -C "$root/work/quorvane" checkout -q --detach "$(git -C "$repo" rev-parse "$revision")"
-echo "Testing $(git -C "$root/work/quorvane" log -1 --format='%h %s')"
+if $archive; then
+  mkdir -p "$root/work/quorvane"
+  git -C "$repo" archive --format=tar "$revision" | tar -C "$root/work/quorvane" -x -f -
+  echo "Testing a source archive of $(git -C "$repo" log -1 --format='%h %s' "$revision") (no history)"
+else
+  git clone -q --no-checkout "$repo" "$root/work/quorvane"
+  git -C "$root/work/quorvane" checkout -q --detach "$(git -C "$repo" rev-parse "$revision")"
+  echo "Testing $(git -C "$root/work/quorvane" log -1 --format='%h %s')"
+fi
 
 ci_started=$(date +%s)
 status=0

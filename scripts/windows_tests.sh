@@ -17,6 +17,13 @@
 #
 #   scripts/windows_tests.sh [build-root]      (default: build/windows)
 #
+# The tests' tree (build-root/tests) makes the window test's package too: the
+# two differ in the program's bases alone, which only its main.cpp takes.
+# QUORVANE_NATIVE_BUILD_DIR names a native build folder, configured with the
+# tests, to build the native peer servers in (scripts/test.sh: its plain
+# build, which has them built already); without it they get a Release folder
+# of their own.
+#
 # Exit code: 0 every test ran and passed; 1 one failed or did not build;
 # 77 the tools could not be had (not root and no sudo, no apt-get), after
 # printing a "SKIPPED: ..." line.
@@ -38,6 +45,7 @@ skip() {
 }
 
 mkdir -p "$root" || fail "cannot create $root"
+rm -f "$root/counts"
 if [[ $(id -u) -ne 0 ]] && ! command -v sudo >/dev/null; then
   quorvane_windows_packages | xargs dpkg-query -W >/dev/null 2>&1 || skip "packages missing, not root and no sudo"
 fi
@@ -62,15 +70,23 @@ echo "platform/ and actions/ compile with MSVC's view of <windows.h> ($(elapsed 
 # 2. The tests, cross-built, and the native peer server.
 started=$(now)
 tests_build=$root/tests
+# The window test's package build below leaves its own settings in the cache.
+rm -f "$tests_build/CMakeCache.txt"
 configure_logged "the Windows tests" "$root/tests-configure.log" -S "$repo" -B "$tests_build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
 build_logged "the Windows tests" "$root/tests-build.log" "$tests_build" \
   windows_rules_tests windows_http_tests quorvane_files_tests frame_probe
-native=$root/native
-configure_logged "the native peer servers" "$root/native-configure.log" -S "$repo" -B "$native" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF
+# Kept aside: the package build reconfigures the tree without the tests.
+probe=$root/frame_probe.exe
+cp "$tests_build/tests/windows/frame_probe.exe" "$probe" || fail "frame_probe.exe was not built"
+native=${QUORVANE_NATIVE_BUILD_DIR:-$root/native}
+if [[ -z ${QUORVANE_NATIVE_BUILD_DIR:-} ]]; then
+  configure_logged "the native peer servers" "$root/native-configure.log" -S "$repo" -B "$native" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_BENCH=OFF
+fi
+[[ -f $native/build.ninja ]] || fail "no native build in $native"
 build_logged "the native peer servers" "$root/native-build.log" "$native" wine_peer_server window_platform_server
 echo "Built the Windows tests and the native peer servers ($(elapsed "$started"))"
 
@@ -138,8 +154,8 @@ echo "Ran in $(elapsed "$started")"
 
 # 3. The packaged program's window.
 started=$(now)
-if "$repo/scripts/windows_window_test.sh" "$root/window" "$native/tests/windows/window_platform_server" \
-  "$tests_build/tests/windows/frame_probe.exe"; then
+if QUORVANE_WINDOWS_BUILD_DIR=$tests_build "$repo/scripts/windows_window_test.sh" "$root/window" \
+  "$native/tests/windows/window_platform_server" "$probe"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
@@ -159,5 +175,6 @@ fi
 echo "Installer test in $(elapsed "$started")"
 
 timeout 60 wineserver -k >/dev/null 2>&1 || true
-echo "Wine: $passed passed, $failed failed, $skipped skipped"
+# Also in a file, for scripts/test.sh's count of the tests.
+echo "Wine: $passed passed, $failed failed, $skipped skipped" | tee "$root/counts"
 [[ $failed -eq 0 ]] || fail "${failures[*]}"

@@ -22,7 +22,8 @@
 #   scripts/windows_window_test.sh WORK_DIR SERVER PROBE
 #
 # SERVER is the native window_platform_server, PROBE the cross-built
-# frame_probe.exe. Screenshots of the window after the downloads and of the
+# frame_probe.exe. The package is built in QUORVANE_WINDOWS_BUILD_DIR
+# (default WORK_DIR/build). Screenshots of the window after the downloads and of the
 # folder picker go to WORK_DIR (window.png, folder-picker.png); with
 # QUORVANE_WINDOW_SCREENSHOT set, the window's is copied there too.
 set -euo pipefail
@@ -160,7 +161,7 @@ state_snapshot() {
 ca=$work/ca.pem
 ca_windows=$(winepath -w "$ca" 2>/dev/null | tr '\\' /)
 [[ -n $ca_windows ]] || fail "winepath could not name $ca"
-zip=$(QUORVANE_WINDOWS_BUILD_DIR=$work/build QUORVANE_DIST_DIR=$work/dist "$repo/scripts/windows_package.sh" \
+zip=$(QUORVANE_WINDOWS_BUILD_DIR=${QUORVANE_WINDOWS_BUILD_DIR:-$work/build} QUORVANE_DIST_DIR=$work/dist "$repo/scripts/windows_package.sh" \
   -DQUORVANE_WEB_BASE="https://localhost:$web_port" \
   -DQUORVANE_MOBILE_API_BASE="http://127.0.0.1:$mobile_port" \
   -DQUORVANE_CA_BUNDLE="$ca_windows" 2>"$work/package.log") || { cat "$work/package.log"; fail "the package did not build"; }
