@@ -5,6 +5,18 @@
 #include "actions/progress_texts.h"
 
 namespace quorvane {
+namespace {
+
+// An extra of the bar's text, set off from what stands before it. Built by
+// appending: GCC 12's Release build for Windows warned of an overlapping
+// copy in `"  " + text`.
+std::string set_off(std::size_t blanks, const std::string& text) {
+  std::string extra(blanks, ' ');
+  extra += text;
+  return extra;
+}
+
+}  // namespace
 
 void ProgressReport::step(std::string text) {
   fill_.reset();
@@ -29,7 +41,7 @@ void ProgressReport::track_step(std::size_t task, std::size_t tasks) {
   step_ = download_text(task, tasks);
   ProgressStatus status{ProgressState::running, step_};
   if (const auto left = pace_.selection_left(tasks - task, -1, now)) {
-    status.extras.push_back("  " + selection_left_text(std::chrono::round<std::chrono::seconds>(*left)));
+    status.extras.push_back(set_off(2, selection_left_text(std::chrono::round<std::chrono::seconds>(*left))));
   }
   ui_.set_status(status);
 }
@@ -45,16 +57,16 @@ void ProgressReport::transfer(std::int64_t received, std::int64_t length) {
     const double part = static_cast<double>(received) / static_cast<double>(length);
     ui_.set_progress(done + std::min(part, 1.0), static_cast<double>(tasks_));
   }
-  ProgressStatus status{ProgressState::running, step_, true, {" " + bytes_text(received, length)}};
-  if (const auto speed = pace_.bytes_per_second(now)) status.extras.push_back("  " + speed_text(*speed));
+  ProgressStatus status{ProgressState::running, step_, true, {set_off(1, bytes_text(received, length))}};
+  if (const auto speed = pace_.bytes_per_second(now)) status.extras.push_back(set_off(2, speed_text(*speed)));
   const auto track_left = pace_.track_left(length, now);
   if (track_left) {
-    status.extras.push_back("  " + track_left_text(std::chrono::round<std::chrono::seconds>(*track_left)));
+    status.extras.push_back(set_off(2, track_left_text(std::chrono::round<std::chrono::seconds>(*track_left))));
   }
   // On the last track its own time left says it all.
   const auto all_left = pace_.selection_left(tasks_ - task_, length, now);
   if (all_left && !(task_ == tasks_ && track_left)) {
-    status.extras.push_back("  " + selection_left_text(std::chrono::round<std::chrono::seconds>(*all_left)));
+    status.extras.push_back(set_off(2, selection_left_text(std::chrono::round<std::chrono::seconds>(*all_left))));
   }
   ui_.set_status(status);
 }
