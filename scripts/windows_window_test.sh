@@ -259,12 +259,20 @@ click_at 600 60
 waits_for '^answer 200 /mobile/v1/album/track/.*albumId=30000001'
 sleep 0.5
 
-# Entry3's text, as a user would copy it out.
+# Entry3's text, as a user would copy it out. A loaded machine took longer
+# than 0.3 s to pass the copy on to X: the clipboard is read until it no
+# longer holds the mark put there first (up to 10 s).
 entry3_text() {
+  local mark="<not copied yet>" copied=""
+  printf '%s' "$mark" | xclip -selection clipboard
   click_at 269 97
   xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  xclip -o -selection clipboard
+  for _ in $(seq 50); do
+    sleep 0.2
+    copied=$(xclip -o -selection clipboard 2>/dev/null) || copied=$mark
+    [[ $copied != "$mark" ]] && break
+  done
+  printf '%s\n' "$copied"
 }
 # 选择目录 (Button4) opens the system's folder picker; waits for it.
 open_folder_picker() {
