@@ -13,7 +13,9 @@
 #      through the proxy of the user's settings (scripts/windows_window_test.sh);
 #   4. its installer: a silent install, the program started by its Start menu
 #      shortcut, a silent uninstall that leaves the Wine prefix as it was
-#      (scripts/windows_installer_test.sh).
+#      (scripts/windows_installer_test.sh);
+#   5. the window built for Windows, downloading over a line of known speed:
+#      the bar's speed and times left (scripts/windows_bar_test.sh).
 #
 #   scripts/windows_tests.sh [build-root]      (default: build/windows)
 #
@@ -77,10 +79,12 @@ configure_logged "the Windows tests" "$root/tests-configure.log" -S "$repo" -B "
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCURL_DIR="$curl/lib/cmake/CURL" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
 build_logged "the Windows tests" "$root/tests-build.log" "$tests_build" \
-  windows_rules_tests windows_http_tests quorvane_files_tests frame_probe
+  windows_rules_tests windows_http_tests windows_bar_tests quorvane_files_tests frame_probe
 # Kept aside: the package build reconfigures the tree without the tests.
 probe=$root/frame_probe.exe
 cp "$tests_build/tests/windows/frame_probe.exe" "$probe" || fail "frame_probe.exe was not built"
+bar_tests=$root/windows_bar_tests.exe
+cp "$tests_build/tests/windows/windows_bar_tests.exe" "$bar_tests" || fail "windows_bar_tests.exe was not built"
 native=${QUORVANE_NATIVE_BUILD_DIR:-$root/native}
 if [[ -z ${QUORVANE_NATIVE_BUILD_DIR:-} ]]; then
   configure_logged "the native peer servers" "$root/native-configure.log" -S "$repo" -B "$native" -G Ninja \
@@ -111,18 +115,12 @@ passed=0
 failed=0
 skipped=0
 failures=()
-# run_gtest NAME EXE: one GoogleTest binary under Wine, its summary shown.
-run_gtest() {
-  local name=$1 exe=$2 log=$root/$1.log status
-  local begun
-  begun=$(now)
-  timeout 600 wine "$exe" --gtest_color=no >"$log" 2>&1
-  status=$?
+# count_gtest NAME LOG STATUS: one GoogleTest binary's run, its summary shown.
+count_gtest() {
+  local name=$1 log=$2 status=$3 ran not_run
   grep -E '^\[  (FAILED|SKIPPED) |^\[==========\] .* ran' "$log" | awk '!seen[$0]++' | sed "s/^/  $name: /"
-  local ran
   ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
   passed=$((passed + ${ran:-0}))
-  local not_run
   not_run=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
   skipped=$((skipped + ${not_run:-0}))
   if [[ $status -ne 0 ]]; then
@@ -131,6 +129,15 @@ run_gtest() {
     failures+=("$name")
     grep -E -B5 -A15 '^\[  FAILED  \]|Failure' "$log" | head -80
   fi
+}
+
+# run_gtest NAME EXE: one GoogleTest binary under Wine.
+run_gtest() {
+  local name=$1 exe=$2 log=$root/$1.log status=0
+  local begun
+  begun=$(now)
+  timeout 600 wine "$exe" --gtest_color=no >"$log" 2>&1 || status=$?
+  count_gtest "$name" "$log" "$status"
   echo "  $name: exit $status in $(elapsed "$begun")"
 }
 
@@ -173,6 +180,14 @@ else
   failures+=(installer)
 fi
 echo "Installer test in $(elapsed "$started")"
+
+# 5. The window built for Windows, its bar during a download over a slow line.
+started=$(now)
+status=0
+QT_PLUGIN_PATH=$(winepath -w "$qt/plugins") "$repo/scripts/windows_bar_test.sh" "$root/bar" \
+  "$native/tests/windows/window_platform_server" "$bar_tests" || status=$?
+count_gtest bar "$root/bar/bar.log" "$status"
+echo "Bar test in $(elapsed "$started")"
 
 timeout 60 wineserver -k >/dev/null 2>&1 || true
 # Also in a file, for scripts/test.sh's count of the tests.

@@ -50,44 +50,12 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   DISPLAY="" timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot could not set up a Wine prefix"
 fi
 
-# No window manager runs in Xvfb: Wine then waits 2 s, in vain, for one to
-# withdraw a closing window unless it manages its windows itself.
-DISPLAY="" timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
-  fail "could not set Wine's X11 driver to unmanaged windows"
-# Once in a fresh clone's first run, with the machine loaded, one of these
-# failed at once where the same value set a second later took: each gets a
-# second try, and its words go to the log.
-reg_add() {
-  local try
-  for try in 1 2; do
-    DISPLAY="" timeout 60 wine reg add "$@" /f >>"$work/reg.log" 2>&1 && return 0
-    [[ $try -eq 1 ]] && sleep 1
-  done
-  tail -5 "$work/reg.log" >&2
-  fail "could not set $1 $3"
-}
-
-# A Chinese Windows desktop's fonts: Tahoma (the system dialogs' font) and
-# Marlett (the caption buttons' symbols) from fonts-wine, and a CJK font as
-# Windows' Chinese UI font, "Microsoft YaHei UI" in msyh.ttc, the font of the
-# captions, menus and messages there (Qt takes the messages' font as its
-# own). Without them Wine draws Latin texts in a serif and the Chinese of its
-# captions as boxes.
-fonts=$WINEPREFIX/drive_c/windows/Fonts
-mkdir -p "$fonts"
-for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
-  cp -u "/usr/share/wine/fonts/$font" "$fonts/" || fail "fonts-wine's $font is missing"
-done
-cp -u /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/msyh.ttc" || fail "fonts-wqy-microhei is missing"
-reg_add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'Microsoft YaHei UI' /d 'WenQuanYi Micro Hei'
-# A LOGFONTW: 9 pt at 96 DPI, regular weight, the default charset.
-ui_font=$(python3 -c '
-import struct
-print((struct.pack("<5i8B", -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) +
-       "Microsoft YaHei UI".encode("utf-16-le").ljust(64, bytes(1))).hex())')
-for metric in CaptionFont SmCaptionFont MenuFont StatusFont MessageFont IconFont; do
-  reg_add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY /d "$ui_font"
-done
+# The prefix's settings are made before the X server below starts.
+unset DISPLAY
+# shellcheck source=wine_desktop_lib.sh
+source "$repo/scripts/wine_desktop_lib.sh"
+wine_unmanaged_windows
+wine_chinese_desktop
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)

@@ -1,17 +1,19 @@
-// GoogleTest main for tests that need a QApplication: the real window on
-// Qt's offscreen platform, and libcurl set up once before any worker.
+// GoogleTest main for tests that need a QApplication: the real window, on
+// Linux on Qt's offscreen platform unless QT_QPA_PLATFORM names another, on
+// Windows (under Wine) as Windows shows it; and libcurl set up once before
+// any worker.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/curl_global.h"
 
 int main(int argc, char* argv[]) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifndef Q_OS_WIN
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+#endif
   testing::InitGoogleTest(&argc, argv);
   const quorvane::CurlGlobal curl;
   QApplication application(argc, argv);

@@ -4,6 +4,8 @@
 //
 //   30000001  two tracks; the second one's audio fails once (503), then arrives
 //   30000002  two tracks; the second one's audio answers 404
+//   30000003  tracks of 2, 8 and 2 MiB at 1 MiB/s, found by no keyword
+//             (scripts/windows_bar_test.sh: the bar's speed)
 //
 //   window_platform_server WEB_PORT MOBILE_PORT CA_FILE EXPECTED_DIR
 //
@@ -31,7 +33,13 @@ Catalogue window_catalogue() {
   retried.tracks[1].flaky_failures = 1;
   Album failing{30000002, "窗口测试 失败专辑", {{"第1集 成功"}, {"第2集 失败"}}};
   failing.tracks[1].audio_status = 404;
-  return Catalogue{{retried, failing}};
+  Album paced{30000003, "进度测试 慢速专辑", {{"第1集 慢速"}, {"第2集 慢速"}, {"第3集 慢速"}}};
+  constexpr std::size_t kMiB = 1024 * 1024;
+  for (std::size_t n = 0; n < paced.tracks.size(); ++n) {
+    paced.tracks[n].audio_size = (n == 1 ? 8 : 2) * kMiB;
+    paced.tracks[n].audio_bytes_per_second = kMiB;
+  }
+  return Catalogue{{retried, failing, paced}};
 }
 
 void write_expected(const Catalogue& catalogue, const std::filesystem::path& folder) {
@@ -39,7 +47,8 @@ void write_expected(const Catalogue& catalogue, const std::filesystem::path& fol
   for (const Album& album : catalogue.albums) {
     for (std::size_t n = 0; n < album.tracks.size(); ++n) {
       const Track& track = album.tracks[n];
-      if (track.audio_status != 200) continue;
+      // Only the short tracks with their titles: the window test's downloads.
+      if (track.audio_status != 200 || track.audio_size > 0) continue;
       std::ofstream out(folder / (std::to_string(album.id) + "-" + std::to_string(n + 1) + ".mp3"), std::ios::binary);
       const std::string audio = quorvane::sim::silent_mp3(track.title);
       out.write(audio.data(), static_cast<std::streamsize>(audio.size()));

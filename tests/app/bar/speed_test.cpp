@@ -1,7 +1,6 @@
 // The bar while tracks arrive over a line of known speed: the speed it shows,
 // the time left of the track and of the whole selection, a wait and a stall.
 #include <QProgressBar>
-#include <QRegularExpression>
 
 #include <chrono>
 #include <map>
@@ -11,6 +10,7 @@
 #include "files/file_names.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/bar_reading.h"
 
 namespace quorvane::test {
 namespace {
@@ -21,35 +21,7 @@ using namespace std::chrono_literals;
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::size_t kRate = kMiB;  // "1.0 MB/s"
 
-// What the bar read at one moment.
-struct Reading {
-  Clock::time_point at;
-  QString text;
-
-  std::optional<double> number(const char* pattern) const {
-    const QRegularExpressionMatch match = QRegularExpression(QString::fromUtf8(pattern)).match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(1).toDouble();
-  }
-  // In bytes a second.
-  std::optional<double> speed() const {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("  (\\d+\\.\\d) (KB|MB)/s")).match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(1).toDouble() * (match.captured(2) == QLatin1String("MB") ? kMiB : 1024);
-  }
-  std::optional<double> received_mb() const { return number(" (\\d+\\.\\d)/\\d+\\.\\d MB"); }
-  // "本首剩余 N 秒" or "本首剩余 M 分 S 秒", in seconds.
-  std::optional<double> track_left() const {
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("本首剩余 (?:(\\d+) 分 )?(\\d+) 秒")).match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    return match.captured(1).toDouble() * 60 + match.captured(2).toDouble();
-  }
-  bool estimated() const { return text.contains(QStringLiteral("全部剩余约 ")); }
-  bool of_track(int task, int tasks) const {
-    return text.startsWith(QStringLiteral("下载 第%1/%2首").arg(task).arg(tasks));
-  }
-};
+using Reading = BarReading;
 
 class SpeedTest : public AppFixture {
  protected:
@@ -115,37 +87,7 @@ TEST_F(SpeedTest, ShowsTheLinesSpeedAndTheTimeLeftOfTheTrackAndOfTheSelection) {
   track("/c.mp3", 2 * kMiB);
   const std::vector<Reading> readings = download_and_watch();
   ASSERT_FALSE(HasFailure());
-
-  int speeds = 0;
-  int lefts = 0;
-  int estimates = 0;
-  std::optional<Clock::time_point> second_done;
-  for (const Reading& r : readings) {
-    if (!second_done && r.of_track(3, 3)) second_done = r.at;
-  }
-  ASSERT_TRUE(second_done);
-  for (const Reading& r : readings) {
-    SCOPED_TRACE(r.text.toStdString());
-    if (const auto speed = r.speed()) {
-      ++speeds;
-      EXPECT_NEAR(*speed, kRate, 0.2 * kRate);
-    }
-    if (r.of_track(1, 3)) {
-      EXPECT_FALSE(r.estimated()) << "nothing done yet to estimate from";
-    }
-    if (!r.of_track(2, 3) || !r.received_mb()) continue;
-    estimates += r.estimated() ? 1 : 0;
-    // From a quarter of the track on, while the truth is long enough for
-    // whole seconds to tell 20 % apart.
-    const double truth = std::chrono::duration<double>(*second_done - r.at).count();
-    if (*r.received_mb() >= 2.0 && truth >= 4.5 && r.track_left()) {
-      ++lefts;
-      EXPECT_NEAR(*r.track_left(), truth, 0.2 * truth);
-    }
-  }
-  EXPECT_GT(speeds, 50);
-  EXPECT_GT(lefts, 10);
-  EXPECT_GT(estimates, 100) << "the second track's readings give the selection's time left";
+  expect_speed_and_times_left(readings, kRate);
 }
 
 TEST_F(SpeedTest, AWaitForARetryShowsTheWaitAndNoSpeed) {
