@@ -11,10 +11,13 @@
 #include "platform/retry_after.h"
 #include "sim/fake_platform.h"
 #include "sim/ranges.h"
+#include "tests/support/status_reply.h"
 
 namespace quorvane {
 namespace {
 
+using test::busy_reply;
+using test::status_reply;
 using namespace std::chrono_literals;
 
 class RetryTest : public ::testing::Test {
@@ -80,22 +83,13 @@ std::vector<RetryCause> announced(const std::vector<RetryNotice>& notices) {
   return causes;
 }
 
-sim::Reply status_reply(int status) {
-  sim::Reply reply;
-  reply.status = status;
-  reply.content_type = "text/plain";
-  reply.body = "not now";
-  return reply;
-}
-
 TEST_F(RetryTest, TrackPageFaultsAreRetriedOnlyWhenTheyMayPass) {
   sim::Reply reset;
   reset.reset = true;
   sim::Reply cut = status_reply(200);
   cut.body = std::string(5000, ' ');
   cut.cut_after = 100;
-  sim::Reply busy = status_reply(429);
-  busy.headers = {{"Retry-After", "0"}};
+  const sim::Reply busy = busy_reply("0", 429);
   struct Case {
     const char* name;
     sim::Reply fault;
@@ -175,7 +169,6 @@ TEST_F(RetryTest, RetryAfterReplacesTheWaitUpToItsCap) {
     platform.clear_requests();
     platform.set_handler([&c, &http_date](const sim::Request& request) -> std::optional<sim::Reply> {
       if (request.attempt > 1) return std::nullopt;
-      sim::Reply busy = status_reply(503);
       std::string value = c.retry_after;
       if (value == http_date) {
         const std::time_t date = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + 3s);
@@ -185,8 +178,7 @@ TEST_F(RetryTest, RetryAfterReplacesTheWaitUpToItsCap) {
         std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
         value = text;
       }
-      busy.headers = {{"Retry-After", value}};
-      return busy;
+      return busy_reply(value);
     });
     HttpSession session(options(), stop.get_token());
     RetryPolicy policy = fast_retries();
@@ -217,11 +209,7 @@ TEST(RetryAfterValue, SecondsOrHttpDate) {
 }
 
 TEST_F(RetryTest, StopEndsAWaitAtOnce) {
-  platform.set_handler([](const sim::Request&) -> std::optional<sim::Reply> {
-    sim::Reply busy = status_reply(503);
-    busy.headers = {{"Retry-After", "60"}};
-    return busy;
-  });
+  platform.set_handler([](const sim::Request&) -> std::optional<sim::Reply> { return busy_reply("60"); });
   std::promise<void> waiting;
   auto result = std::async(std::launch::async, [&] {
     HttpSession session(options(), stop.get_token());

@@ -15,6 +15,7 @@
 #include "platform/status_error.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_reply.h"
 
 namespace quorvane::test {
 namespace {
@@ -50,14 +51,6 @@ class ProgressStatusTest : public AppFixture {
   const TempFolder temp_;
   const fs::path folder_ = temp_.path();
 };
-
-sim::Reply status_reply(int status) {
-  sim::Reply reply;
-  reply.status = status;
-  reply.content_type = "text/plain";
-  reply.body = "error page";
-  return reply;
-}
 
 TEST_F(ProgressStatusTest, AFailedRunNamesItsStepAndReasonOnTheBarOnly) {
   struct Case {
@@ -182,9 +175,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumShowsItsRetryAndCompletes) {
   // Track 2 fails twice; a server's Retry-After keeps the wait long enough to see.
   platform().set_handler([](const sim::Request& r) -> std::optional<sim::Reply> {
     if (r.path != "/audio/20250007/2.mp3" || r.attempt > 1) return std::nullopt;
-    sim::Reply busy = status_reply(503);
-    busy.headers = {{"Retry-After", "1"}};
-    return busy;
+    return busy_reply("1");
   });
   download(urls);
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
@@ -242,11 +233,7 @@ TEST_F(ProgressStatusTest, FlakyDemoAlbumsDownloadCompletely) {
 }
 
 TEST_F(ProgressStatusTest, ClosingTheWindowEndsARetryWaitAtOnce) {
-  platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> {
-    sim::Reply busy = status_reply(503);
-    busy.headers = {{"Retry-After", "60"}};
-    return busy;
-  });
+  platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> { return busy_reply("60"); });
   download({audio("/busy")});
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar_state() == ProgressState::waiting; }, 20000));
   EXPECT_EQ(bar_text(), "下载 第1/1首：服务器错误 503，60秒后第1次重试");

@@ -11,6 +11,7 @@
 #include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/bar_reading.h"
+#include "tests/support/status_reply.h"
 
 namespace quorvane::test {
 namespace {
@@ -42,14 +43,7 @@ class SpeedTest : public AppFixture {
         [replies = replies_, busy_once = busy_once_](const sim::Request& request) -> std::optional<sim::Reply> {
           const auto found = replies.find(request.path);
           if (found == replies.end()) return std::nullopt;
-          if (request.attempt == 1 && busy_once.count(request.path) > 0) {
-            sim::Reply busy;
-            busy.status = 503;
-            busy.content_type = "text/plain";
-            busy.body = "busy";
-            busy.headers = {{"Retry-After", "1"}};
-            return busy;
-          }
+          if (request.attempt == 1 && busy_once.count(request.path) > 0) return busy_reply("1");
           return found->second;
         });
     for (std::size_t i = 0; i < paths_.size(); ++i) {

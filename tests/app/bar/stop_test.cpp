@@ -18,6 +18,7 @@
 #include "files/file_names.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_reply.h"
 
 namespace quorvane::test {
 namespace {
@@ -137,14 +138,7 @@ TEST_F(StopTest, AStopInTheMiddleOfALargeTrackLeavesNoFileAndKeepsTheEarlierOnes
 }
 
 TEST_F(StopTest, AStopDuringARetryWaitEndsItsWorkerAtOnce) {
-  platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> {
-    sim::Reply busy;
-    busy.status = 503;
-    busy.content_type = "text/plain";
-    busy.body = "busy";
-    busy.headers = {{"Retry-After", "60"}};
-    return busy;
-  });
+  platform().set_handler([](const sim::Request&) -> std::optional<sim::Reply> { return busy_reply("60"); });
   add_tracks({{"busy", "/busy"}});
   type_into("Entry3", path_to_utf8(folder_));
   std::vector<std::chrono::microseconds> times;

@@ -15,6 +15,7 @@
 #include "files/file_names.h"
 #include "tests/files/temp_folder.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/status_reply.h"
 
 namespace quorvane::test {
 namespace {
@@ -111,10 +112,7 @@ TEST_F(TaskbarProgressTest, FollowsTheBarThroughADownloadARetryWaitAFailureAndId
       reply.generated_size = 2u * 1024 * 1024;
       reply.pace_bytes_per_second = 2u * 1024 * 1024;
     } else if (request.path == "/busy" && busy_answers->fetch_add(1) == 0) {
-      reply.status = 503;
-      reply.content_type = "text/plain";
-      reply.body = "busy";
-      reply.headers = {{"Retry-After", "1"}};
+      reply = busy_reply("1");
     } else if (request.path == "/gone") {
       reply.status = 404;
       reply.content_type = "text/plain";
