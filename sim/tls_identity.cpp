@@ -6,6 +6,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/ecdsa.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
@@ -20,6 +21,9 @@ struct BignumFree {
 };
 struct ExtensionFree {
   void operator()(X509_EXTENSION* ext) const { X509_EXTENSION_free(ext); }
+};
+struct EcdsaSigFree {
+  void operator()(ECDSA_SIG* sig) const { ECDSA_SIG_free(sig); }
 };
 
 void require(bool ok, const char* step) {
@@ -50,6 +54,19 @@ void set_random_serial(X509* cert) {
   require(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr, "serial number");
 }
 
+// Whether both halves of the certificate's P-256 signature take 32 bytes.
+bool signature_is_full_length(const X509* cert) {
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, cert);
+  require(signature != nullptr, "reading the signature");
+  const unsigned char* der = ASN1_STRING_get0_data(signature);
+  std::unique_ptr<ECDSA_SIG, EcdsaSigFree> parsed(d2i_ECDSA_SIG(nullptr, &der, ASN1_STRING_length(signature)));
+  require(parsed != nullptr, "reading the signature");
+  constexpr int kP256Bytes = 32;
+  return BN_num_bytes(ECDSA_SIG_get0_r(parsed.get())) == kP256Bytes &&
+         BN_num_bytes(ECDSA_SIG_get0_s(parsed.get())) == kP256Bytes;
+}
+
 X509Ptr make_cert(const CertRequest& request) {
   X509Ptr cert(X509_new());
   require(cert != nullptr, "X509_new");
@@ -76,7 +93,15 @@ X509Ptr make_cert(const CertRequest& request) {
     require(ext != nullptr, value);
     require(X509_add_ext(x, ext.get(), -1) == 1, value);
   }
-  require(X509_sign(x, request.issuer_key, EVP_sha256()) > 0, "signing");
+  // Wine's certificate check (the Windows tests run under it) refuses an
+  // ECDSA signature whose r or s is shorter than the curve's 32 bytes, about
+  // one signature in 128, where Windows and OpenSSL take it: such a
+  // signature is made again.
+  for (int attempt = 0;; ++attempt) {
+    require(attempt < 64, "signing with full-length r and s");
+    require(X509_sign(x, request.issuer_key, EVP_sha256()) > 0, "signing");
+    if (signature_is_full_length(x)) break;
+  }
   return cert;
 }
 
