@@ -33,6 +33,20 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # is reported this way).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
 
+# session_of PID: the session the process is in ("" once it has gone).
+session_of() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # The fields after the command's name, which ends with the last ")".
+  read -r _ _ _ session _ <<<"${stat##*) }"
+  echo "$session"
+}
+# set_autogroup_nice PID NICE: the scheduler's nice of the process's session,
+# where the kernel has autogroups; a higher priority than before needs root.
+set_autogroup_nice() {
+  [[ -w /proc/$1/autogroup ]] && echo "$2" 2>/dev/null >"/proc/$1/autogroup" || true
+}
+
 # The stages and their seconds, for the table at the end; the tests counted
 # from CTest's and the Wine tests' summary lines.
 stage_rows=()
@@ -130,6 +144,15 @@ if command -v apt-get >/dev/null && { [[ $(id -u) -eq 0 ]] || command -v sudo >/
   # A session of its own, so that a failing run can end the whole build.
   setsid --wait nice -n 19 scripts/windows_deps.sh >"$deps_log" 2>&1 &
   deps_pid=$!
+  # Where the kernel groups each session's processes for the scheduler (the
+  # autogroups of sched(7), on by default), a nice counts only within its
+  # session: the session would take half of the CPU beside the stages. The
+  # group's own nice is set once the session is there.
+  for _ in $(seq 100); do
+    [[ $(session_of "$deps_pid") == "$deps_pid" ]] && break
+    sleep 0.01
+  done
+  set_autogroup_nice "$deps_pid" 19
 fi
 
 stage "the C++ layout (.clang-format)"
@@ -146,6 +169,7 @@ if [[ -n $deps_pid ]]; then
   # of a build in the foreground (scripts/windows_deps.sh's nice 10), no
   # longer below every other work on the machine. Raising it needs root.
   renice -n "$(($(nice) + 10))" -g "$deps_pid" >/dev/null 2>&1 || true
+  set_autogroup_nice "$deps_pid" 10
   deps_status=0
   wait "$deps_pid" || deps_status=$?
   deps_pid=""
